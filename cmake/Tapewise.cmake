@@ -1,0 +1,53 @@
+# Build helpers shared by every folder: one library target per folder, one test binary per
+# tested folder, warnings and sanitizers applied the same way everywhere.
+
+set(TAPEWISE_ROOT "${CMAKE_CURRENT_LIST_DIR}/..")
+
+add_compile_options(-Wall -Wextra)
+if(TAPEWISE_SANITIZE STREQUAL "address")
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+elseif(TAPEWISE_SANITIZE STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+elseif(NOT TAPEWISE_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "TAPEWISE_SANITIZE must be empty, 'address' or 'thread'")
+endif()
+
+# tapewise_module(<name> SOURCES ... [DEPS ...] [PUBLIC_DEPS ...])
+# Creates the static library tw_<name>. Includes are written from the project root
+# ("platform/sync/Event.h"). DEPS are linked privately: a folder sees only what it names.
+function(tapewise_module name)
+    cmake_parse_arguments(M "" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
+    add_library(tw_${name} STATIC ${M_SOURCES})
+    target_include_directories(tw_${name} PUBLIC "${TAPEWISE_ROOT}")
+    if(M_DEPS)
+        target_link_libraries(tw_${name} PRIVATE ${M_DEPS})
+    endif()
+    if(M_PUBLIC_DEPS)
+        target_link_libraries(tw_${name} PUBLIC ${M_PUBLIC_DEPS})
+    endif()
+endfunction()
+
+# tapewise_test(<name> SOURCES ... DEPS ... [LABELS core|threaded|qt ...] [TIMEOUT s])
+# One GoogleTest binary, its cases registered one by one with CTest.
+# Labels: core = no Qt (run under AddressSanitizer), threaded = run under ThreadSanitizer,
+# qt = needs the Qt libraries (offscreen platform).
+function(tapewise_test name)
+    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 120)
+    endif()
+    add_executable(test_${name} ${T_SOURCES})
+    target_link_libraries(test_${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_include_directories(test_${name} PRIVATE "${TAPEWISE_ROOT}")
+    target_compile_definitions(test_${name} PRIVATE
+        TAPEWISE_SOURCE_DIR="${TAPEWISE_ROOT}" TAPEWISE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    # CTest's -L takes a regular expression, and a list would not survive test discovery:
+    # the labels travel as one word ("core_threaded") that -L core and -L threaded both match.
+    string(JOIN "_" labels ${T_LABELS})
+    gtest_discover_tests(test_${name}
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}"
+                   ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

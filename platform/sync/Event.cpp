@@ -1,0 +1,27 @@
+#include "platform/sync/Event.h"
+
+namespace tw::sync {
+
+Event::Event(enum Reset mode, bool initiallySet)
+    : autoReset_(mode == Reset::Auto), set_(initiallySet) {}
+
+void Event::Set() {
+    Change([this] { set_ = true; });
+}
+
+void Event::Reset() {
+    Change([this] { set_ = false; });
+}
+
+bool Event::IsSet() const {
+    LockShared();
+    const bool value = set_;
+    UnlockShared();
+    return value;
+}
+
+void Event::AcquireLocked() {
+    if (autoReset_) set_ = false;
+}
+
+}  // namespace tw::sync
