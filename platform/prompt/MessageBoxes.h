@@ -7,6 +7,7 @@
 // Alert() shows an OK box and returns at once, from any thread: the engine's workers report
 // their failures through it and must never wait for the user-interface thread (which may at
 // that moment be joining them).
+// ShowLongText() shows a long text in a scrollable window (user-interface thread only).
 // Texts are UTF-8.
 
 #include <string>
@@ -26,6 +27,12 @@ public:
                           MsgButtons buttons) = 0;
 
     virtual void Alert(const std::string& caption, const std::string& text, MsgIcon icon) = 0;
+
+    // A long text (the usage text, for one) in a scrollable window with an OK button; modal,
+    // user-interface thread only. Plain message boxes show it by default.
+    virtual void ShowLongText(const std::string& caption, const std::string& text, MsgIcon icon) {
+        Ask(caption, text, icon, MsgButtons::Ok);
+    }
 };
 
 }  // namespace tw

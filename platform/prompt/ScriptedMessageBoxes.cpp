@@ -42,6 +42,11 @@ void ScriptedMessageBoxes::Alert(const std::string& caption, const std::string& 
     Record({caption, text, icon, MsgButtons::Ok, true});
 }
 
+void ScriptedMessageBoxes::ShowLongText(const std::string& caption, const std::string& text,
+                                        MsgIcon icon) {
+    Record({caption, text, icon, MsgButtons::Ok, false, true});
+}
+
 void ScriptedMessageBoxes::Record(ShownBox box) {
     {
         std::lock_guard guard(mutex_);

@@ -19,7 +19,8 @@ struct ShownBox {
     std::string text;
     MsgIcon icon = MsgIcon::None;
     MsgButtons buttons = MsgButtons::Ok;
-    bool alert = false;  // true: shown by Alert(), not asked
+    bool alert = false;     // true: shown by Alert(), not asked
+    bool longText = false;  // true: shown by ShowLongText()
 };
 
 class ScriptedMessageBoxes final : public MessageBoxes {
@@ -29,6 +30,8 @@ public:
     MsgAnswer Ask(const std::string& caption, const std::string& text, MsgIcon icon,
                   MsgButtons buttons) override;
     void Alert(const std::string& caption, const std::string& text, MsgIcon icon) override;
+    void ShowLongText(const std::string& caption, const std::string& text,
+                      MsgIcon icon) override;
 
     std::vector<ShownBox> Shown() const;
     std::size_t Count() const;
