@@ -1,14 +1,14 @@
 // Runs the build step that embeds the text resources on files with every kind of line end, so
 // that a checkout with CR LF files or a text without a final line end still gives CR LF lines.
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace tw {
 namespace {
@@ -18,9 +18,10 @@ namespace fs = std::filesystem;
 class EmbedTexts : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("tapewise-embed-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ =
+            fs::temp_directory_path() /
+            ("tapewise-embed-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         ASSERT_TRUE(fs::create_directories(dir_));
     }
@@ -34,10 +35,10 @@ protected:
 
     // Runs the step on text 7 = `name`; returns the script's exit status.
     int Run(const std::string& name) {
-        const std::string command = std::string("\"") + TAPEWISE_CMAKE_COMMAND + "\" -DOUTPUT=\"" +
-                                    (dir_ / "out.cpp").string() + "\" -DTEXT_IDS=7 -DTEXT_7=\"" +
-                                    (dir_ / name).string() + "\" -P \"" TAPEWISE_SOURCE_DIR
-                                    "/resources/EmbedTexts.cmake\" >/dev/null 2>&1";
+        const std::string command =
+            std::string("\"") + TAPEWISE_CMAKE_COMMAND + "\" -DOUTPUT=\"" +
+            (dir_ / "out.cpp").string() + "\" -DTEXT_IDS=7 -DTEXT_7=\"" + (dir_ / name).string() +
+            "\" -P \"" TAPEWISE_SOURCE_DIR "/resources/EmbedTexts.cmake\" >/dev/null 2>&1";
         return std::system(command.c_str());
     }
 
@@ -66,9 +67,9 @@ TEST_F(EmbedTexts, EveryKindOfLineEndBecomesCrLf) {
         const char* embedded;
     } const cases[] = {
         {"a\nb\n", "a\r\nb\r\n"},
-        {"a\r\nb\r\n", "a\r\nb\r\n"},      // a checkout that turned LF into CR LF
-        {"a\nb", "a\r\nb\r\n"},            // no line end after the last line
-        {"a\rb\r\n\n", "ab\r\n\r\n"},      // a stray CR is dropped, empty lines stay
+        {"a\r\nb\r\n", "a\r\nb\r\n"},            // a checkout that turned LF into CR LF
+        {"a\nb", "a\r\nb\r\n"},                  // no line end after the last line
+        {"a\rb\r\n\n", "ab\r\n\r\n"},            // a stray CR is dropped, empty lines stay
         {"\tx \xc3\xa9\n", "\tx \xc3\xa9\r\n"},  // tabs and UTF-8 pass unchanged
     };
     for (const Case& c : cases) {

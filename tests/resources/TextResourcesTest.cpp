@@ -1,6 +1,6 @@
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "resources/TextResources.h"
 
@@ -39,11 +39,12 @@ TEST(TextResources, UnknownNumbersGiveEmptyText) {
 
 TEST(TextResources, UsageTextKeepsTheSyntaxAndSpeaksOfLinux) {
     const std::string usage = LoadTextResource(kUsageTextId);
-    EXPECT_EQ(usage.rfind(
-                  "Usage: Tapewise [/AR] [/P period [/AX [exit_mode]]] [/OFILE output_file_name]\r\n"
-                  "\t[/OFFORM output_file_format_name]\r\n",
-                  0),
-              0u);
+    EXPECT_EQ(
+        usage.rfind(
+            "Usage: Tapewise [/AR] [/P period [/AX [exit_mode]]] [/OFILE output_file_name]\r\n"
+            "\t[/OFFORM output_file_format_name]\r\n",
+            0),
+        0u);
     for (const char* option : {"/AR - ", "/AX [exit_mode] - ", "/SM - ", "/P period - ", "/O - ",
                                "/OFILE output_file_name - ", "/OFFORM output_file_format_name - "})
         EXPECT_NE(usage.find(std::string("\r\n") + option), std::string::npos) << option;
