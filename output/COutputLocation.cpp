@@ -132,8 +132,16 @@ bool COutputLocation::ApplyFileType(const std::string& name, const std::string& 
 
 void COutputLocation::ShowFileError(const std::string& reason) {
     if (boxes_ == nullptr) return;
-    boxes_->Ask(LoadString(1),
-                "Could not create the file \"" + expandedName_ + "\" (" + reason + ").",
+    // A NUL would end the text early in the window: show it as "\0".
+    std::string shownName;
+    for (char c : expandedName_) {
+        if (c == '\0') {
+            shownName += "\\0";
+        } else {
+            shownName += c;
+        }
+    }
+    boxes_->Ask(LoadString(1), "Could not create the file \"" + shownName + "\" (" + reason + ").",
                 MsgIcon::Error, MsgButtons::Ok);
 }
 

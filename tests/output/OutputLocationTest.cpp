@@ -192,6 +192,15 @@ TEST_F(OutputLocationTest, SlashInASeparatorIsRefusedBeforeAnythingIsCreated) {
         EXPECT_NE(boxes_.Shown()[0].text.find("separator"), std::string::npos);
         EXPECT_NE(boxes_.Shown()[0].text.find(location_.ExpandedName()), std::string::npos);
     }
+    // A NUL cannot be part of a Linux path at all.
+    Use(OutputLocationSettings{});
+    boxes_.Clear();
+    location_.SetTemplate(dir_.File(std::string("a\0b.wav", 7)), Instant());
+    EXPECT_EQ(location_.PrepareForRecording(), COutputLocation::kCannotCreate);
+    ASSERT_EQ(boxes_.Count(), 1u);
+    EXPECT_NE(boxes_.Shown()[0].text.find("NUL"), std::string::npos);
+    EXPECT_FALSE(test::FileExists(dir_.File("a")));
+
     // A "/" in the template itself is a directory, as typed.
     Use(OutputLocationSettings{});
     ASSERT_EQ(::mkdir(dir_.File("sub").c_str(), 0777), 0);
