@@ -100,17 +100,6 @@ PeriodLabel PeriodLabelFor(std::int32_t periodSeconds) {
                        true};
 }
 
-std::uint64_t RemainingHundredthsFor(std::uint64_t freeSpaceBytes, std::uint64_t maxFileSizeBytes,
-                                     const WAVEFORMATEX* outputFormat) {
-    if (!Usable(outputFormat)) return 0;
-    const std::uint64_t limit = maxFileSizeBytes < freeSpaceBytes ? maxFileSizeBytes : freeSpaceBytes;
-    return limit / outputFormat->nAvgBytesPerSec * 100;
-}
-
-std::string RemainingTextFor(std::uint64_t remainingHundredths, const WAVEFORMATEX* outputFormat) {
-    return Usable(outputFormat) ? TimeText(remainingHundredths) : std::string("?");
-}
-
 StateField::Refresh StateField::Tick(int streamState, bool recorderPaused, bool trayFlash) {
     Refresh refresh;
     if (streamState != 1 && streamState != 2 && streamState != 3) {

@@ -50,13 +50,6 @@ struct PeriodLabel {
 };
 PeriodLabel PeriodLabelFor(std::int32_t periodSeconds);
 
-// The remaining recording time in hundredths: whole seconds of the smaller of the free
-// space and the largest file, at the output format's rate; 0 for an unusable format (the
-// field then shows "?").
-std::uint64_t RemainingHundredthsFor(std::uint64_t freeSpaceBytes, std::uint64_t maxFileSizeBytes,
-                                     const WAVEFORMATEX* outputFormat);
-std::string RemainingTextFor(std::uint64_t remainingHundredths, const WAVEFORMATEX* outputFormat);
-
 // The state field (1014) and the notification icon's image, refreshed on every timer tick.
 // Writes only what changed: "ready" and "paused" once per change, the spinner every tick.
 class StateField {

@@ -104,18 +104,6 @@ TEST(StatusText, PeriodLabelIsEmptyAndDisabledWithoutAPeriod) {
     EXPECT_EQ(PeriodLabelFor(3).text, "Period 0:00:03");
 }
 
-TEST(StatusText, RemainingTimeUsesWholeSecondsOfTheSmallerLimit) {
-    WAVEFORMATEX pcm = MakePcmFormat(8000, 1, 8);  // 8000 bytes a second
-    EXPECT_EQ(RemainingHundredthsFor(8000 * 10 + 7999, UINT64_MAX, &pcm), 1000u);
-    EXPECT_EQ(RemainingHundredthsFor(UINT64_MAX, 8000 * 5, &pcm), 500u);
-    EXPECT_EQ(RemainingTextFor(1000, &pcm), "0:00:10.00");
-    EXPECT_EQ(RemainingHundredthsFor(80000, UINT64_MAX, nullptr), 0u);
-    EXPECT_EQ(RemainingTextFor(0, nullptr), "?");
-    WAVEFORMATEX noRate = pcm;
-    noRate.nAvgBytesPerSec = 0;
-    EXPECT_EQ(RemainingTextFor(0, &noRate), "?");
-}
-
 TEST(StatusText, StateFieldShowsReadyOnceThenSpinsWhileRecording) {
     StateField field;
     auto r = field.Tick(0, false, true);
