@@ -24,8 +24,7 @@ public:
                   MsgButtons buttons) override;
     void Alert(const std::string& caption, const std::string& text, MsgIcon icon) override;
     // A modal CLongMessageDlg over the parent window.
-    void ShowLongText(const std::string& caption, const std::string& text,
-                      MsgIcon icon) override;
+    void ShowLongText(const std::string& caption, const std::string& text, MsgIcon icon) override;
 
 private:
     QtMessageBoxes boxes_;

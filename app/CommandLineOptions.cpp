@@ -29,7 +29,11 @@ std::vector<std::size_t> CharacterStarts(std::string_view text) {
     while (i < text.size()) {
         starts.push_back(i);
         const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        std::size_t length = lead < 0x80    ? 1
+                             : lead >= 0xF0 ? 4
+                             : lead >= 0xE0 ? 3
+                             : lead >= 0xC0 ? 2
+                                            : 1;
         if (i + length > text.size()) length = 1;
         for (std::size_t k = 1; k < length; ++k)
             if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) length = 1;
@@ -54,9 +58,12 @@ std::int32_t CCommandLineOptions::ReadPeriod(std::string_view text) {
     if (n == 0) return 0;
     if (n <= 4) return ReadDecimal(text);
     // Character k from the end (1 = last) begins at starts[n - k].
-    const auto fromEnd = [&](std::size_t k) { return text.substr(starts[n - k], starts[n - k + 1] - starts[n - k]); };
+    const auto fromEnd = [&](std::size_t k) {
+        return text.substr(starts[n - k], starts[n - k + 1] - starts[n - k]);
+    };
     const auto span = [&](std::size_t firstFromEnd, std::size_t lastFromEnd) {
-        return text.substr(starts[n - firstFromEnd], starts[n - lastFromEnd + 1] - starts[n - firstFromEnd]);
+        return text.substr(starts[n - firstFromEnd],
+                           starts[n - lastFromEnd + 1] - starts[n - firstFromEnd]);
     };
     if (fromEnd(3) != ":") return 0;
     std::int64_t total = ReadDecimal(span(2, 1)) + std::int64_t{60} * ReadDecimal(span(5, 4));
@@ -94,9 +101,9 @@ CCommandLineOptions::CCommandLineOptions(const std::vector<std::string>& argumen
 
 CCommandLineOptions::CCommandLineOptions(int argc, const char* const* argv, MessageBoxes& boxes,
                                          std::ostream* terminal)
-    : CCommandLineOptions(argc > 1 ? std::vector<std::string>(argv + 1, argv + argc)
-                                   : std::vector<std::string>(),
-                          boxes, terminal) {}
+    : CCommandLineOptions(
+          argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>(),
+          boxes, terminal) {}
 
 void CCommandLineOptions::Clear() {
     OutputFileName.clear();

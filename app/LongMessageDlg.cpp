@@ -64,11 +64,20 @@ void CLongMessageDlg::SetContent(const std::string& caption, const std::string& 
 
     QStyle::StandardPixmap picture = QStyle::SP_MessageBoxInformation;
     switch (icon) {
-        case MsgIcon::Error: picture = QStyle::SP_MessageBoxCritical; break;
-        case MsgIcon::Question: picture = QStyle::SP_MessageBoxQuestion; break;
-        case MsgIcon::Warning: picture = QStyle::SP_MessageBoxWarning; break;
-        case MsgIcon::Information: picture = QStyle::SP_MessageBoxInformation; break;
-        case MsgIcon::None: break;
+        case MsgIcon::Error:
+            picture = QStyle::SP_MessageBoxCritical;
+            break;
+        case MsgIcon::Question:
+            picture = QStyle::SP_MessageBoxQuestion;
+            break;
+        case MsgIcon::Warning:
+            picture = QStyle::SP_MessageBoxWarning;
+            break;
+        case MsgIcon::Information:
+            picture = QStyle::SP_MessageBoxInformation;
+            break;
+        case MsgIcon::None:
+            break;
     }
     if (icon == MsgIcon::None) {
         icon_->clear();

@@ -15,17 +15,23 @@ int CurrentValue(const CSettings& settings, int item) {
 
 sync::ThreadPriority ThreadPriorityFromItemValue(int value) {
     switch (value) {
-        case 1: return sync::ThreadPriority::AboveNormal;
-        case 2: return sync::ThreadPriority::Highest;
-        default: return sync::ThreadPriority::Normal;
+        case 1:
+            return sync::ThreadPriority::AboveNormal;
+        case 2:
+            return sync::ThreadPriority::Highest;
+        default:
+            return sync::ThreadPriority::Normal;
     }
 }
 
 sync::ProcessClass ProcessClassFromItemValue(int value) {
     switch (value) {
-        case 0: return sync::ProcessClass::Idle;
-        case 2: return sync::ProcessClass::High;
-        default: return sync::ProcessClass::Normal;
+        case 0:
+            return sync::ProcessClass::Idle;
+        case 2:
+            return sync::ProcessClass::High;
+        default:
+            return sync::ProcessClass::Normal;
     }
 }
 

@@ -1,7 +1,10 @@
 #include "app/Settings.h"
 
+#include <optional>
 #include <utility>
+#include <vector>
 
+#include "platform/profile/HexRecord.h"
 #include "platform/profile/ProfileFile.h"
 
 namespace tw {
@@ -119,8 +122,12 @@ int CSettings::LoadItem(int item) {
     Item& it = items_[item];
     const char* section = kSections[spec.section];
     switch (spec.kind) {
-        case Kind::Flag: it.value = store_->GetInt(section, spec.key, spec.defaultValue) & 1; break;
-        case Kind::Number: it.value = store_->GetInt(section, spec.key, spec.defaultValue); break;
+        case Kind::Flag:
+            it.value = store_->GetInt(section, spec.key, spec.defaultValue) & 1;
+            break;
+        case Kind::Number:
+            it.value = store_->GetInt(section, spec.key, spec.defaultValue);
+            break;
         case Kind::Text:
             it.text = store_->GetString(section, spec.key, spec.defaultText, kMaxTextBytes);
             break;
@@ -132,20 +139,27 @@ int CSettings::LoadItem(int item) {
     return 0;
 }
 
+std::optional<std::string> CSettings::StoredForm(int item) const {
+    const Item& it = items_[item];
+    switch (kItems[item].kind) {
+        case Kind::Flag:
+            return (it.value & 1) ? "1" : "0";
+        case Kind::Number:
+            return std::to_string(it.value);
+        case Kind::Text:
+            return it.text;
+        case Kind::Record:
+            if (it.buffer == nullptr) return std::nullopt;
+            return EncodeHexRecord(it.buffer, it.bufferSize);
+    }
+    return std::nullopt;
+}
+
 int CSettings::SaveItem(int item) {
     if (!Valid(item)) return -1;
-    const ItemSpec& spec = kItems[item];
-    const Item& it = items_[item];
-    const char* section = kSections[spec.section];
-    switch (spec.kind) {
-        case Kind::Flag: store_->WriteText(section, spec.key, (it.value & 1) ? "1" : "0"); break;
-        case Kind::Number: store_->WriteText(section, spec.key, std::to_string(it.value)); break;
-        case Kind::Text: store_->WriteText(section, spec.key, it.text); break;
-        case Kind::Record:
-            if (it.buffer == nullptr) return -1;
-            store_->WriteStruct(section, spec.key, it.buffer, it.bufferSize);
-            break;
-    }
+    const auto stored = StoredForm(item);
+    if (!stored) return -1;
+    store_->WriteText(kSections[kItems[item].section], kItems[item].key, *stored);
     return 0;
 }
 
@@ -173,7 +187,13 @@ int CSettings::WriteStruct(int item, const void* buffer, std::size_t size) {
 }
 
 int CSettings::SaveAll() {
-    for (int i = 0; i < kItemCount; ++i) SaveItem(i);
+    // What SaveItem would write for each item in turn, as one replacement of the file.
+    std::vector<ProfileStore::Entry> entries;
+    for (int i = 0; i < kItemCount; ++i) {
+        if (auto stored = StoredForm(i))
+            entries.push_back({kSections[kItems[i].section], kItems[i].key, std::move(*stored)});
+    }
+    store_->WriteTexts(entries);
     return 0;
 }
 

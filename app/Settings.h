@@ -22,6 +22,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -65,7 +66,8 @@ public:
 
     // Writes one item now. The record item fails here (it is written through WriteStruct).
     int SaveItem(int item);
-    // SaveItem for every item in order; the record item is skipped. Always 0.
+    // SaveItem for every item in order (the record item is skipped), replacing the file once.
+    // Always 0.
     int SaveAll();
     // Reads every item in order; the record item is skipped. Always 0.
     int LoadAll();
@@ -91,6 +93,8 @@ private:
 
     void Start();
     int LoadItem(int item);
+    // The value text SaveItem writes; nothing for the record item without a buffer.
+    std::optional<std::string> StoredForm(int item) const;
 
     std::string path_;
     std::unique_ptr<ProfileStore> store_;

@@ -26,9 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tw::ScriptedMessageBoxes boxes;
     const tw::CCommandLineOptions options(arguments, boxes, nullptr);
     const bool clear = options.OutputFileName.empty() && options.OutputFormatName.empty() &&
-                       options.Period == 0 && options.AutoRecord == 0 &&
-                       options.AutoExit == 0 && options.Overwrite == 0 &&
-                       options.StartMinimized == 0 && options.Present == 0;
+                       options.Period == 0 && options.AutoRecord == 0 && options.AutoExit == 0 &&
+                       options.Overwrite == 0 && options.StartMinimized == 0 &&
+                       options.Present == 0;
     if (options.Refused() && (!clear || boxes.Count() != 1)) __builtin_trap();
     if (!options.Refused()) {
         if (boxes.Count() != 0) __builtin_trap();

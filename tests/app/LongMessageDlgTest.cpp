@@ -40,7 +40,6 @@ TEST(LongMessageDlg, ShowsCaptionIconAndReadOnlyScrollableText) {
     EXPECT_GT(text->verticalScrollBar()->maximum(), 0) << "200 lines do not fit";
     const QString shown = text->toPlainText();
     EXPECT_FALSE(shown.contains('\r'));
-    EXPECT_TRUE(shown.startsWith("\tline 0 of the usage\nline") == false);
     EXPECT_TRUE(shown.startsWith("\tline 0 of the usage\n\tline 1"));
     auto* icon = qobject_cast<QLabel*>(dlg.Control(CLongMessageDlg::kIconId));
     ASSERT_NE(icon, nullptr);
@@ -55,8 +54,8 @@ TEST(LongMessageDlg, EachIconStyleHasItsPictureAndNoneHasNone) {
     CLongMessageDlg dlg;
     auto* icon = qobject_cast<QLabel*>(dlg.Control(CLongMessageDlg::kIconId));
     std::vector<QImage> pictures;
-    for (MsgIcon style : {MsgIcon::Error, MsgIcon::Question, MsgIcon::Warning,
-                          MsgIcon::Information}) {
+    for (MsgIcon style :
+         {MsgIcon::Error, MsgIcon::Question, MsgIcon::Warning, MsgIcon::Information}) {
         dlg.SetContent("c", "t", style);
         ASSERT_FALSE(icon->pixmap().isNull());
         pictures.push_back(icon->pixmap().toImage());

@@ -41,6 +41,9 @@ TEST(SettingsPath, TheConfigurationFolderComesFromXdgConfigHome) {
     const std::string saved = old ? old : "";
     ::setenv("XDG_CONFIG_HOME", dir.File("xdg").c_str(), 1);
     const std::string path = SettingsFilePath("tapewise");
-    if (old) ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1); else ::unsetenv("XDG_CONFIG_HOME");
+    if (old)
+        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(path, dir.File("xdg") + "/tapewise/Tapewise.ini");
 }
