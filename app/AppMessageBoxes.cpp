@@ -1,6 +1,6 @@
 #include "app/AppMessageBoxes.h"
 
-#include "app/LongMessageDlg.h"
+#include "app/CLongMessageDlg.h"
 
 namespace tw {
 

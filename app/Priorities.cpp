@@ -1,6 +1,6 @@
 #include "app/Priorities.h"
 
-#include "app/Settings.h"
+#include "app/CSettings.h"
 
 namespace tw {
 namespace {

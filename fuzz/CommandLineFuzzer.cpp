@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CommandLineOptions.h"
+#include "app/CCommandLineOptions.h"
 #include "platform/prompt/ScriptedMessageBoxes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

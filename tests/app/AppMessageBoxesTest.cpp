@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "app/AppMessageBoxes.h"
-#include "app/LongMessageDlg.h"
+#include "app/CLongMessageDlg.h"
 
 using namespace tw;
 

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "app/CommandLineOptions.h"
+#include "app/CCommandLineOptions.h"
 #include "platform/prompt/ScriptedMessageBoxes.h"
 #include "resources/StringTable.h"
 #include "resources/TextResources.h"

@@ -7,7 +7,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
-#include "app/LongMessageDlg.h"
+#include "app/CLongMessageDlg.h"
 
 using namespace tw;
 

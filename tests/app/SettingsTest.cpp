@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/Priorities.h"
-#include "app/Settings.h"
+#include "app/CSettings.h"
 #include "formats/WaveFormat.h"
 #include "platform/profile/MemoryProfile.h"
 #include "platform/profile/ProfileFile.h"

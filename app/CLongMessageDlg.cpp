@@ -1,4 +1,4 @@
-#include "app/LongMessageDlg.h"
+#include "app/CLongMessageDlg.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "app/CommandLineOptions.h"
+#include "app/CCommandLineOptions.h"
 
 #include <iostream>
 #include <limits>

@@ -82,7 +82,7 @@ public:
 
 private:
     // The current value of one item; section, key, kind and default come from the fixed
-    // table in Settings.cpp.
+    // table in CSettings.cpp.
     struct Item {
         int value = 0;
         std::string text;

@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "app/CSettings.h"
 
 #include <optional>
 #include <utility>
