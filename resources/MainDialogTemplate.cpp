@@ -52,24 +52,36 @@ constexpr ControlTemplate kControls[] = {
 };
 
 constexpr DialogTemplate kTemplate = {
-    kMainDialogId, 233, 106, "MS Sans Serif", 8,
-    kDialogCaption | kDialogSystemMenu | kDialogMinimizeBox | kDialogAcceptFiles |
-        kDialogAppWindow,
+    kMainDialogId,
+    233,
+    106,
+    "MS Sans Serif",
+    8,
+    kDialogCaption | kDialogSystemMenu | kDialogMinimizeBox | kDialogAcceptFiles | kDialogAppWindow,
     kControls};
 
 constexpr std::array<int, 8> PushButton(int base) {
     using namespace picture;
-    return {base + kButtonNormal, base + kButtonNormal,   base + kButtonPressed,
-            base + kButtonPressed, 0,                      0,
-            base + kButtonDisabled, base + kButtonDisabled};
+    return {base + kButtonNormal,
+            base + kButtonNormal,
+            base + kButtonPressed,
+            base + kButtonPressed,
+            0,
+            0,
+            base + kButtonDisabled,
+            base + kButtonDisabled};
 }
 
 constexpr std::array<int, 8> Toggle(int base) {
     using namespace picture;
-    return {base + kButtonNormal,   base + kButtonNormalChecked,
-            base + kButtonPressed,  base + kButtonPressedChecked,
-            0,                      0,
-            base + kButtonDisabled, base + kButtonDisabledChecked};
+    return {base + kButtonNormal,
+            base + kButtonNormalChecked,
+            base + kButtonPressed,
+            base + kButtonPressedChecked,
+            0,
+            0,
+            base + kButtonDisabled,
+            base + kButtonDisabledChecked};
 }
 
 constexpr BitmapButtonBinding kButtons[] = {

@@ -70,8 +70,8 @@ int main(int argc, char** argv) {
     grid->setSpacing(6);
     int row = 0;
 
-    const char* states[] = {"normal", "checked", "pressed", "pressed+chk", "", "", "disabled",
-                            "disabled+chk"};
+    const char* states[] = {"normal", "checked", "pressed",  "pressed+chk",
+                            "",       "",        "disabled", "disabled+chk"};
     for (int col = 0; col < 8; ++col) {
         if (col != 4 && col != 5) {
             grid->addWidget(Caption(states[col]), row, 1 + (col > 5 ? col - 2 : col));
@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
     ++row;
     const DialogTemplate& dialog = MainDialogTemplate();
     for (const BitmapButtonBinding& b : MainDialogBitmapButtons()) {
-        grid->addWidget(Caption(QString::fromUtf8(dialog.Find(b.controlId)->text).remove('&')),
-                        row, 0);
+        grid->addWidget(Caption(QString::fromUtf8(dialog.Find(b.controlId)->text).remove('&')), row,
+                        0);
         int col = 1;
         for (int state : {0, 1, 2, 3, 6, 7}) {
             if (!b.toggle && (state == 1 || state == 3 || state == 7)) {

@@ -42,8 +42,7 @@ void CImageStatic::ReloadImages() {
 }
 
 int CImageStatic::Select(int index) {
-    if (index < 0 || index >= Count() ||
-        entries_[static_cast<std::size_t>(index)].image.isNull()) {
+    if (index < 0 || index >= Count() || entries_[static_cast<std::size_t>(index)].image.isNull()) {
         return -1;
     }
     if (index == selected_) {

@@ -78,6 +78,13 @@ void COscilloscope::customEvent(QEvent* event) {
     QLabel::customEvent(event);
 }
 
+void COscilloscope::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) {
+        canvas_.SetFaceColour(palette().color(QPalette::Button).rgb());
+    }
+    QLabel::changeEvent(event);
+}
+
 QImage COscilloscope::Screen() const {
     QImage image;
     canvas_.ReadScreen([&image](const ScopeRenderer::Image& screen) {
@@ -102,8 +109,7 @@ void COscilloscope::paintEvent(QPaintEvent* event) {
     canvas_.ReadScreen([&](const ScopeRenderer::Image& screen) {
         // A view of the pixels, no copy; painted while the lock keeps Draw out.
         const QImage view(reinterpret_cast<const uchar*>(screen.data()), kWidth, kHeight,
-                          kWidth * static_cast<int>(sizeof(std::uint32_t)),
-                          QImage::Format_RGB32);
+                          kWidth * static_cast<int>(sizeof(std::uint32_t)), QImage::Format_RGB32);
         painter.drawImage(origin, view);
     });
 }

@@ -29,6 +29,20 @@ void ScopeCanvas::SetEnabled(bool enabled) {
     }
 }
 
+void ScopeCanvas::SetFaceColour(std::uint32_t faceColour) {
+    sync::SingleLock lock(ProcessLock());
+    if (!ready_) {
+        return;
+    }
+    renderer_.SetFaceColour(faceColour);
+    if (!IsEnabled()) {
+        renderer_.DrawBackground(true);
+        if (presenter_ != nullptr) {
+            presenter_->PresentLocked();
+        }
+    }
+}
+
 void ScopeCanvas::SetFormat(unsigned flags) {
     stereo_.store((flags & kFormatStereo) != 0, std::memory_order_relaxed);
     sixteenBit_.store((flags & kFormatSixteenBit) != 0, std::memory_order_relaxed);

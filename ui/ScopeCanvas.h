@@ -42,6 +42,10 @@ public:
     void SetEnabled(bool enabled);
     bool IsEnabled() const { return enabled_.load(std::memory_order_relaxed); }
 
+    // User-interface thread, when the palette changed: the greyed logo takes the new face
+    // colour, and is shown anew (and presented) while the display is off.
+    void SetFaceColour(std::uint32_t faceColour);
+
     // User-interface thread: bit 0 stereo, bit 1 16-bit samples.
     void SetFormat(unsigned flags);
 

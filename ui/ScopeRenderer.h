@@ -28,6 +28,9 @@ public:
     void SetPictures(const Image& logo, std::uint32_t faceColour, const Image& monoColourMap,
                      const Image& stereoColourMap);
 
+    // A new face colour for the greyed logo (the palette changed).
+    void SetFaceColour(std::uint32_t faceColour) { Grey(logo_, faceColour, greyedLogo_); }
+
     // The logo into the screen; greyed when the display is off.
     void DrawBackground(bool greyed);
 

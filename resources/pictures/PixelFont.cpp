@@ -64,8 +64,8 @@ void PixelFont::Draw(QPainter& painter, int x, int y, const QString& text,
         if (!g) {
             continue;
         }
-        const QColor colour = colours.isEmpty() ? QColor(Qt::black)
-                                                : colours[index % colours.size()];
+        const QColor colour =
+            colours.isEmpty() ? QColor(Qt::black) : colours[index % colours.size()];
         for (int row = 0; row < kHeight; ++row) {
             for (int col = 0; col < g->width; ++col) {
                 if (g->rows[static_cast<std::size_t>(row)][col] == '#') {

@@ -33,10 +33,9 @@ QImage Logo() {
     p.drawPolyline(wave);
     p.setRenderHint(QPainter::Antialiasing, false);
     const QString name = "TAPEWISE";
-    const QList<QColor> colours = {QColor(255, 80, 80),  QColor(255, 165, 40),
-                                   QColor(255, 230, 60), QColor(100, 240, 100),
-                                   QColor(60, 225, 255), QColor(130, 170, 255),
-                                   QColor(215, 120, 255), QColor(255, 120, 190)};
+    const QList<QColor> colours = {
+        QColor(255, 80, 80),  QColor(255, 165, 40),  QColor(255, 230, 60),  QColor(100, 240, 100),
+        QColor(60, 225, 255), QColor(130, 170, 255), QColor(215, 120, 255), QColor(255, 120, 190)};
     PixelFont::Draw(p, (kWidth - PixelFont::TextWidth(name)) / 2, 23, name, colours);
     return image;
 }
@@ -69,14 +68,14 @@ QImage ColourMap(bool stereo) {
 
 QImage ScopePicture(int resourceId) {
     switch (resourceId) {
-    case kLogo:
-        return Logo();
-    case kMonoColourMap:
-        return ColourMap(false);
-    case kStereoColourMap:
-        return ColourMap(true);
-    default:
-        return {};
+        case kLogo:
+            return Logo();
+        case kMonoColourMap:
+            return ColourMap(false);
+        case kStereoColourMap:
+            return ColourMap(true);
+        default:
+            return {};
     }
 }
 

@@ -24,12 +24,12 @@ TEST_P(DialogUnitsTable, MapsEdgesToPixels) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DialogUnitsTable,
-    testing::Values(Case{4, 8, 10, 20, 30, 40, {10, 20, 30, 40}},      // identity units
-                    Case{6, 13, 0, 0, 233, 106, {0, 0, 350, 172}},     // 349.5 rounds up
-                    Case{6, 13, 181, 58, 45, 22, {272, 94, 67, 36}},   // the oscilloscope
-                    Case{7, 16, 33, 89, 19, 14, {58, 178, 33, 28}},    // Record at 7 x 16
-                    Case{6, 13, 1, 1, 1, 1, {2, 2, 1, 1}},             // 1.5 and 1.625 round up
-                    Case{5, 10, -4, -8, 8, 8, {-5, -10, 10, 10}}));    // negative: symmetric
+    testing::Values(Case{4, 8, 10, 20, 30, 40, {10, 20, 30, 40}},     // identity units
+                    Case{6, 13, 0, 0, 233, 106, {0, 0, 350, 172}},    // 349.5 rounds up
+                    Case{6, 13, 181, 58, 45, 22, {272, 94, 67, 36}},  // the oscilloscope
+                    Case{7, 16, 33, 89, 19, 14, {58, 178, 33, 28}},   // Record at 7 x 16
+                    Case{6, 13, 1, 1, 1, 1, {2, 2, 1, 1}},            // 1.5 and 1.625 round up
+                    Case{5, 10, -4, -8, 8, 8, {-5, -10, 10, 10}}));   // negative: symmetric
 
 TEST(DialogUnits, BaseUnitsBelowOneCountAsOne) {
     const DialogUnits units(0, -3);

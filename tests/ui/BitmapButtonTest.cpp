@@ -177,6 +177,19 @@ TEST_F(ButtonTest, PalettesChangeRedrawsThePicturesInTheNewFaceColour) {
     EXPECT_EQ(QColor(normal.pixel(normal.width() - 4, normal.height() - 4)), QColor(10, 200, 10));
 }
 
+TEST_F(ButtonTest, ApplicationPaletteChangeIsFollowedToo) {
+    ASSERT_EQ(button->Attach(kFast, true, 2, 2, kToggleIds), 1);
+    const QPalette old = QApplication::palette();
+    QPalette dark = old;
+    dark.setColor(QPalette::Button, QColor(40, 40, 48));
+    QApplication::setPalette(dark);
+    ProcessPosted();
+    const QImage normal = button->PictureImage(Pic::kNormal);
+    const QColor face(normal.pixel(normal.width() - 4, normal.height() - 4));
+    QApplication::setPalette(old);
+    EXPECT_EQ(face, QColor(40, 40, 48));
+}
+
 TEST_F(ButtonTest, FocusRectangleIsDrawnInsideTheInsets) {
     ASSERT_EQ(button->Attach(kFast, true, 2, 2, kToggleIds), 1);
     const QImage unfocused = button->grab().toImage();

@@ -14,7 +14,8 @@ TEST(DialogFontUnits, BaseUnitsComeFromTheFontsLettersAndHeight) {
     font.setPixelSize(13);
     const QFontMetrics metrics(font);
     const DialogUnits units = DialogUnitsOf(font);
-    const int letters = metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const int letters =
+        metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     EXPECT_EQ(units.BaseX(), (letters / 26 + 1) / 2);
     EXPECT_EQ(units.BaseY(), metrics.height());
     QFont bigger = font;

@@ -27,7 +27,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         scope->Initialise();
         logo = picture::LoadBitmap(picture::kLogo).convertToFormat(QImage::Format_RGB32);
-        monoMap = picture::LoadBitmap(picture::kMonoColourMap).convertToFormat(QImage::Format_RGB32);
+        monoMap =
+            picture::LoadBitmap(picture::kMonoColourMap).convertToFormat(QImage::Format_RGB32);
     }
     // What the widget paints inside its frame.
     QImage Painted() const {
@@ -127,7 +128,8 @@ TEST_F(OscilloscopeTest, DrawFromTheRecordingThreadRepaintsOnTheUserInterfaceThr
 TEST_F(OscilloscopeTest, DestroyingTheWidgetWithARepaintPendingIsSafe) {
     scope->SetFormat(COscilloscope::kFormatSixteenBit);
     const auto data = Mono16(4410);
-    std::thread recorder([&] { scope->Draw(data.data(), static_cast<std::uint32_t>(data.size())); });
+    std::thread recorder(
+        [&] { scope->Draw(data.data(), static_cast<std::uint32_t>(data.size())); });
     recorder.join();  // a repaint event is now queued
     delete scope;
     scope = nullptr;

@@ -1,8 +1,9 @@
 // One QApplication for every widget test of this binary, made before the first test runs.
 // The tests run on the offscreen platform (set by the test registration).
 
-#include <QApplication>
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 namespace {
 

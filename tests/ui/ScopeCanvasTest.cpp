@@ -19,9 +19,7 @@ public:
 
 class ScopeCanvasTest : public testing::Test {
 protected:
-    void Initialise() {
-        canvas.Initialise(logo, kFace, TestColourMap(0x11), TestColourMap(0x22));
-    }
+    void Initialise() { canvas.Initialise(logo, kFace, TestColourMap(0x11), TestColourMap(0x22)); }
     ScopeRenderer::Image Screen() const {
         ScopeRenderer::Image copy{};
         EXPECT_TRUE(canvas.ReadScreen([&](const ScopeRenderer::Image& s) { copy = s; }));
@@ -57,6 +55,18 @@ TEST_F(ScopeCanvasTest, DisplayOffDrawsNothingAndShowsTheLogoGreyed) {
     EXPECT_EQ(presenter.count.load(), 1);
     canvas.SetEnabled(true);
     EXPECT_EQ(Screen(), logo);
+    EXPECT_EQ(presenter.count.load(), 2);
+}
+
+TEST_F(ScopeCanvasTest, NewFaceColourRegreysTheLogoOnlyWhileOff) {
+    Initialise();
+    canvas.SetFaceColour(0xff102030u);
+    EXPECT_EQ(Screen(), logo);
+    EXPECT_EQ(presenter.count.load(), 0);
+    canvas.SetEnabled(false);
+    canvas.SetFaceColour(0xff405060u);
+    EXPECT_EQ(ScopeRenderer::At(Screen(), 1, 0), 0xff405060u);
+    EXPECT_EQ(ScopeRenderer::At(Screen(), 0, 0), ScopeRenderer::At(logo, 0, 0));
     EXPECT_EQ(presenter.count.load(), 2);
 }
 

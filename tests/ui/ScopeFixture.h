@@ -13,9 +13,9 @@ inline ScopeRenderer::Image TestLogo() {
     ScopeRenderer::Image logo{};
     for (int y = 0; y < ScopeRenderer::kHeight; ++y) {
         for (int x = 0; x < ScopeRenderer::kWidth; ++x) {
-            ScopeRenderer::At(logo, x, y) =
-                0xff000000u | 0x404040u | static_cast<std::uint32_t>(x << 16) |
-                static_cast<std::uint32_t>(y << 8);
+            ScopeRenderer::At(logo, x, y) = 0xff000000u | 0x404040u |
+                                            static_cast<std::uint32_t>(x << 16) |
+                                            static_cast<std::uint32_t>(y << 8);
         }
     }
     return logo;

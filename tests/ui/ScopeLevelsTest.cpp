@@ -90,18 +90,19 @@ TEST_P(BufferLength, ShortBuffersKeepTheOldLevels) {
     EXPECT_EQ(levels[127], c.computed ? 0 : 99);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, BufferLength,
-    testing::Values(LengthCase{"Stereo8Of511", true, false, 511, false},
-                    LengthCase{"Stereo8Of510", true, false, 510, false},
-                    LengthCase{"Stereo8Of512", true, false, 512, true},
-                    LengthCase{"Mono8Of255", false, false, 255, false},
-                    LengthCase{"Mono8Of256", false, false, 256, true},
-                    LengthCase{"Mono16Of511", false, true, 511, false},
-                    LengthCase{"Mono16Of512", false, true, 512, true},
-                    LengthCase{"Stereo16Of512", true, true, 512, true},
-                    LengthCase{"Empty", true, true, 0, false}),
-    [](const testing::TestParamInfo<LengthCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, BufferLength,
+                         testing::Values(LengthCase{"Stereo8Of511", true, false, 511, false},
+                                         LengthCase{"Stereo8Of510", true, false, 510, false},
+                                         LengthCase{"Stereo8Of512", true, false, 512, true},
+                                         LengthCase{"Mono8Of255", false, false, 255, false},
+                                         LengthCase{"Mono8Of256", false, false, 256, true},
+                                         LengthCase{"Mono16Of511", false, true, 511, false},
+                                         LengthCase{"Mono16Of512", false, true, 512, true},
+                                         LengthCase{"Stereo16Of512", true, true, 512, true},
+                                         LengthCase{"Empty", true, true, 0, false}),
+                         [](const testing::TestParamInfo<LengthCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(ScopeLevels, NullDataKeepsTheLevels) {
     ScopeLevels levels;
