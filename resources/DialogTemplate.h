@@ -22,7 +22,6 @@ enum class ControlClass {
     ImageStatic,        // CImageStatic: shows one of several pictures
     Oscilloscope,       // COscilloscope
     EtchedLine,         // horizontal separator, no behaviour
-    EtchedFrame,        // frame around a group, no behaviour
 };
 
 // Style bits of a control.

@@ -3,13 +3,19 @@
 // indicator images, the logo and colour maps, the oscilloscope showing silence, a mono and a
 // stereo signal with clipping, the greyed display, the clickable label and the icons.
 //   controls_gallery OUT.png [SCALE]   (SCALE: whole-number enlargement, default 1)
+//   controls_gallery --layout OUT.png [SCALE]: template 102 laid out with these controls in
+//   the application font, to check the pictures against the dialog-unit boxes.
 
 #include <QApplication>
+#include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "resources/MainDialogTemplate.h"
@@ -17,7 +23,9 @@
 #include "resources/pictures/Pictures.h"
 #include "ui/CActiveLabel.h"
 #include "ui/CBitmapButtonPlus.h"
+#include "ui/CImageStatic.h"
 #include "ui/COscilloscope.h"
+#include "ui/DialogFontUnits.h"
 
 using namespace tw;
 
@@ -55,12 +63,108 @@ std::vector<std::uint8_t> Tone(int frames, int channels, double amplitude, bool 
     return bytes;
 }
 
+int Save(QWidget& window, const char* path, int scale) {
+    QImage image = window.grab().toImage();
+    if (scale > 1) {
+        image = image.scaled(image.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    }
+    if (!image.save(QString::fromLocal8Bit(path))) {
+        std::fprintf(stderr, "controls_gallery: could not write %s\n", path);
+        return 1;
+    }
+    return 0;
+}
+
+int Layout(const char* path, int scale) {
+    QWidget window;
+    const DialogTemplate& dialog = MainDialogTemplate();
+    const DialogUnits units = DialogUnitsOf(window.font());
+    window.setFixedSize(DialogSize(units, dialog));
+    std::vector<COscilloscope*> scopes;
+    for (const ControlTemplate& c : dialog.controls) {
+        const QRect r = ControlRect(units, c);
+        const QString text = QString::fromUtf8(c.text);
+        QWidget* w = nullptr;
+        switch (c.controlClass) {
+            case ControlClass::Label: {
+                auto* label = new QLabel(text, &window);
+                Qt::Alignment a = Qt::AlignTop;
+                a |= (c.style & kStyleCenter)  ? Qt::AlignHCenter
+                     : (c.style & kStyleRight) ? Qt::AlignRight
+                                               : Qt::AlignLeft;
+                label->setAlignment(a);
+                w = label;
+                break;
+            }
+            case ControlClass::ActiveLabel: {
+                auto* label = new CActiveLabel(text, &window);
+                label->setWordWrap((c.style & kStyleMultiLine) != 0);
+                w = label;
+                break;
+            }
+            case ControlClass::BitmapButton:
+            case ControlClass::BitmapToggle: {
+                auto* button = new CBitmapButtonPlus(&window);
+                button->setText(text);
+                button->move(r.topLeft());
+                for (const BitmapButtonBinding& b : MainDialogBitmapButtons()) {
+                    if (b.controlId == c.id) {
+                        button->Attach(b.controlId, b.toggle, b.focusInsetX, b.focusInsetY,
+                                       b.bitmapIds);
+                    }
+                }
+                continue;
+            }
+            case ControlClass::Edit:
+                w = new QLineEdit(text, &window);
+                break;
+            case ControlClass::PushButton:
+            case ControlClass::DefaultPushButton:
+                w = new QPushButton(text, &window);
+                break;
+            case ControlClass::ImageStatic: {
+                auto* image = new CImageStatic(&window);
+                image->move(r.topLeft());
+                image->SetCount(6);
+                for (int i = 0; i < 6; ++i) {
+                    image->SetImage(i, picture::kCpuIndicator[i]);
+                }
+                image->ReloadImages();
+                image->Select(2);
+                continue;
+            }
+            case ControlClass::Oscilloscope: {
+                auto* scope = new COscilloscope(&window);
+                scope->setGeometry(QRect(r.topLeft(), scope->sizeHint()));
+                scopes.push_back(scope);
+                continue;
+            }
+            case ControlClass::EtchedLine: {
+                auto* line = new QFrame(&window);
+                line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+                line->setGeometry(r.x(), r.y(), r.width(), 2);
+                continue;
+            }
+        }
+        w->setGeometry(r);
+    }
+    window.show();
+    for (COscilloscope* scope : scopes) {
+        scope->Initialise();
+    }
+    QApplication::processEvents();
+    return Save(window, path, scale);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    if (argc >= 3 && std::string_view(argv[1]) == "--layout") {
+        return Layout(argv[2], argc > 3 ? std::max(1, std::atoi(argv[3])) : 1);
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: controls_gallery OUT.png [SCALE]\n");
+        std::fprintf(stderr, "usage: controls_gallery [--layout] OUT.png [SCALE]\n");
         return 2;
     }
     const int scale = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
@@ -159,14 +263,5 @@ int main(int argc, char** argv) {
         return p;
     }());
     app.processEvents();
-
-    QImage image = window.grab().toImage();
-    if (scale > 1) {
-        image = image.scaled(image.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    }
-    if (!image.save(QString::fromLocal8Bit(argv[1]))) {
-        std::fprintf(stderr, "controls_gallery: could not write %s\n", argv[1]);
-        return 1;
-    }
-    return 0;
+    return Save(window, argv[1], scale);
 }
