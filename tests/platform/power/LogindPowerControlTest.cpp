@@ -191,15 +191,14 @@ TEST_F(LogindPowerControlTest, InhibitHoldsTheReturnedDescriptorUntilReleased) {
                                                 QStringLiteral("block")}));
 
     // The service sees the lock as held while our copy of the descriptor is open: its write
-    // end has a reader. Once released, no copy is left anywhere.
+    // end has a reader. Once released, the write end reports an error as soon as the last copy
+    // is gone (the service's own copy goes when its reply has been sent, a moment later).
     const int writeEnd = StandIn().InhibitWriteEnd();
     ASSERT_GE(writeEnd, 0);
-    pollfd p{writeEnd, POLLOUT, 0};
-    ASSERT_EQ(::poll(&p, 1, 0), 1);
-    EXPECT_FALSE(p.revents & POLLERR);
+    pollfd p{writeEnd, 0, 0};  // no events asked for: only errors and hang-ups are reported
+    EXPECT_EQ(::poll(&p, 1, 0), 0) << "the lock was not held";
     lock.Release();
-    p.revents = 0;
-    ASSERT_EQ(::poll(&p, 1, 0), 1);
+    EXPECT_EQ(::poll(&p, 1, 30000), 1) << "the lock was not released";
     EXPECT_TRUE(p.revents & POLLERR);
 }
 
