@@ -22,8 +22,7 @@ std::string CAboutDialog::BuildLine() {
     return LoadString(1138) + " " + __DATE__ + " " + __TIME__;
 }
 
-CAboutDialog::CAboutDialog(Shell& shell, MessageBoxes& boxes, QWidget* parent)
-    : QDialog(parent) {
+CAboutDialog::CAboutDialog(Shell& shell, MessageBoxes& boxes, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QString::fromStdString("About " + LoadString(1)));
     const DialogUnitScale du(font());
     setFixedSize(du.Size(246, 92));
@@ -69,9 +68,8 @@ CAboutDialog::CAboutDialog(Shell& shell, MessageBoxes& boxes, QWidget* parent)
     homePageLink_->SetTarget("http://" + LoadString(5));
     homePageLink_->SetStyle(0, linkStyle);
 
-    controls_ = {{kIconId, icon},          {kVersionLineId, version},
-                 {kBuildLineId, build},    {kMailLinkId, mailLink_},
-                 {kHomePageLinkId, homePageLink_}, {kOkId, ok}};
+    controls_ = {{kIconId, icon},          {kVersionLineId, version},        {kBuildLineId, build},
+                 {kMailLinkId, mailLink_}, {kHomePageLinkId, homePageLink_}, {kOkId, ok}};
 }
 
 QWidget* CAboutDialog::Control(int id) const {

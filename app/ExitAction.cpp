@@ -4,11 +4,16 @@ namespace tw {
 
 std::optional<PowerAction> ExitModeAction(int mode) {
     switch (mode) {
-        case 1: return PowerAction::LogOff;
-        case 2: return PowerAction::Reboot;
-        case 3: return PowerAction::Halt;
-        case 4: return PowerAction::PowerOff;
-        default: return std::nullopt;
+        case 1:
+            return PowerAction::LogOff;
+        case 2:
+            return PowerAction::Reboot;
+        case 3:
+            return PowerAction::Halt;
+        case 4:
+            return PowerAction::PowerOff;
+        default:
+            return std::nullopt;
     }
 }
 

@@ -54,8 +54,11 @@ CShutdownDlg::CShutdownDlg(int mode, PowerControl& power, MessageBoxes& boxes, Q
     cancel_->setDefault(true);
     setTabOrder(cancel_, ok_);
 
-    controls_ = {{kCountId, count_}, {kActionId, action_}, {kBarId, bar_},
-                 {kOkId, ok_}, {kCancelId, cancel_}};
+    controls_ = {{kCountId, count_},
+                 {kActionId, action_},
+                 {kBarId, bar_},
+                 {kOkId, ok_},
+                 {kCancelId, cancel_}};
 
     connect(ok_, &QPushButton::clicked, this, &CShutdownDlg::OnOK);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);

@@ -29,7 +29,6 @@ class CShutdownDlg : public QDialog {
 public:
     static constexpr int kTemplateId = 110;
     static constexpr int kTotalSeconds = 15;
-    static constexpr int kTimerId = 1;
     // Control ids of the template.
     static constexpr int kCountId = 1004;
     static constexpr int kActionId = 1183;

@@ -18,8 +18,7 @@ PowerResult FakePowerControl::Perform(PowerAction action) {
 }
 
 PowerResult FakePowerControl::Inhibit(const std::string& what, const std::string&,
-                                      const std::string&, const std::string&,
-                                      InhibitLock& lock) {
+                                      const std::string&, const std::string&, InhibitLock& lock) {
     requests_.push_back({Request::Kind::Inhibit, PowerAction::LogOff, what});
     lock.Release();
     if (inhibitCode != 0) return {inhibitCode, "refused by the test"};

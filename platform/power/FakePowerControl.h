@@ -20,7 +20,7 @@ public:
     // The answers given from now on.
     int privilegeCode = 0;  // for Reboot, Halt and PowerOff; log off is always allowed
     int performCode = 0;
-    int inhibitCode = 0;    // 0: Inhibit hands out the read end of a fresh pipe
+    int inhibitCode = 0;  // 0: Inhibit hands out the read end of a fresh pipe
 
     PowerResult CheckPrivilege(PowerAction action) override;
     PowerResult Perform(PowerAction action) override;

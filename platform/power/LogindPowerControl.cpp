@@ -43,12 +43,20 @@ QDBusConnection LogindPowerControl::SystemBus() { return QDBusConnection::system
 PowerResult LogindPowerControl::CheckPrivilege(PowerAction action) {
     QString method;
     switch (action) {
-        case PowerAction::LogOff: return {};
-        case PowerAction::Reboot: method = QStringLiteral("CanReboot"); break;
-        case PowerAction::Halt: method = QStringLiteral("CanHalt"); break;
-        case PowerAction::PowerOff: method = QStringLiteral("CanPowerOff"); break;
+        case PowerAction::LogOff:
+            return {};
+        case PowerAction::Reboot:
+            method = QStringLiteral("CanReboot");
+            break;
+        case PowerAction::Halt:
+            method = QStringLiteral("CanHalt");
+            break;
+        case PowerAction::PowerOff:
+            method = QStringLiteral("CanPowerOff");
+            break;
     }
-    if (!bus_.isConnected()) return {-1, "logind " + method.toStdString() + ": no D-Bus connection"};
+    if (!bus_.isConnected())
+        return {-1, "logind " + method.toStdString() + ": no D-Bus connection"};
     const QDBusMessage reply = bus_.call(ManagerCall(method), QDBus::Block, callTimeoutMs_);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1 ||
         reply.arguments().at(0).userType() != QMetaType::QString)
@@ -63,9 +71,9 @@ QString LogindPowerControl::SessionId(std::string& message) {
     if (!fromEnvironment.isEmpty()) return fromEnvironment;
 
     const QString getSession = QStringLiteral("GetSessionByPID");
-    const QDBusMessage reply = bus_.call(
-        ManagerCall(getSession, {QVariant::fromValue(static_cast<uint>(::getpid()))}),
-        QDBus::Block, callTimeoutMs_);
+    const QDBusMessage reply =
+        bus_.call(ManagerCall(getSession, {QVariant::fromValue(static_cast<uint>(::getpid()))}),
+                  QDBus::Block, callTimeoutMs_);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) {
         message = Describe(getSession, reply);
         return {};
@@ -101,9 +109,18 @@ PowerResult LogindPowerControl::Perform(PowerAction action) {
             args = {id};
             break;
         }
-        case PowerAction::Reboot: method = QStringLiteral("Reboot"); args = {false}; break;
-        case PowerAction::Halt: method = QStringLiteral("Halt"); args = {false}; break;
-        case PowerAction::PowerOff: method = QStringLiteral("PowerOff"); args = {false}; break;
+        case PowerAction::Reboot:
+            method = QStringLiteral("Reboot");
+            args = {false};
+            break;
+        case PowerAction::Halt:
+            method = QStringLiteral("Halt");
+            args = {false};
+            break;
+        case PowerAction::PowerOff:
+            method = QStringLiteral("PowerOff");
+            args = {false};
+            break;
     }
     const QDBusMessage reply = bus_.call(ManagerCall(method, args), QDBus::Block, callTimeoutMs_);
     if (reply.type() != QDBusMessage::ReplyMessage) return {-1, Describe(method, reply)};
@@ -116,10 +133,10 @@ PowerResult LogindPowerControl::Inhibit(const std::string& what, const std::stri
     lock.Release();
     const QString method = QStringLiteral("Inhibit");
     if (!bus_.isConnected()) return {-1, "logind Inhibit: no D-Bus connection"};
-    const QDBusMessage reply = bus_.call(
-        ManagerCall(method, {QString::fromStdString(what), QString::fromStdString(who),
-                             QString::fromStdString(why), QString::fromStdString(mode)}),
-        QDBus::Block, callTimeoutMs_);
+    const QDBusMessage reply =
+        bus_.call(ManagerCall(method, {QString::fromStdString(what), QString::fromStdString(who),
+                                       QString::fromStdString(why), QString::fromStdString(mode)}),
+                  QDBus::Block, callTimeoutMs_);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1)
         return {-1, Describe(method, reply)};
     const auto descriptor = qvariant_cast<QDBusUnixFileDescriptor>(reply.arguments().at(0));

@@ -3,9 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -15,6 +12,8 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
+#include <cerrno>
+#include <cstring>
 
 namespace tw {
 namespace {
@@ -32,11 +31,15 @@ ShellResult FileFailure(int error, const std::string& path) {
         }
         case ENOTDIR:
         case ENAMETOOLONG:
-        case ELOOP: return Failure(kShellPathNotFound, std::move(reason));
+        case ELOOP:
+            return Failure(kShellPathNotFound, std::move(reason));
         case EACCES:
-        case EPERM: return Failure(kShellAccessDenied, std::move(reason));
-        case ENOMEM: return Failure(kShellOutOfMemory, std::move(reason));
-        default: return Failure(kShellOutOfResources, std::move(reason));
+        case EPERM:
+            return Failure(kShellAccessDenied, std::move(reason));
+        case ENOMEM:
+            return Failure(kShellOutOfMemory, std::move(reason));
+        default:
+            return Failure(kShellOutOfResources, std::move(reason));
     }
 }
 
@@ -60,8 +63,7 @@ ShellResult DesktopShell::Open(const std::string& target) {
     QUrl url;
     if (HasScheme(text)) {
         url = QUrl(text, QUrl::StrictMode);
-        if (!url.isValid())
-            return Failure(kShellFileNotFound, "Not a valid link: " + target);
+        if (!url.isValid()) return Failure(kShellFileNotFound, "Not a valid link: " + target);
     } else {
         url = QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath());
     }
@@ -102,8 +104,7 @@ ShellResult DesktopShell::Start(const std::string& program,
     process.setStandardInputFile(QProcess::nullDevice());
     qint64 pid = 0;
     if (!process.startDetached(&pid))
-        return Failure(kShellOutOfResources,
-                       process.errorString().toStdString() + ": " + program);
+        return Failure(kShellOutOfResources, process.errorString().toStdString() + ": " + program);
     return {};
 }
 

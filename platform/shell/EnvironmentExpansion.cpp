@@ -5,9 +5,7 @@
 namespace tw {
 namespace {
 
-bool NameStart(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
+bool NameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool NameChar(char c) { return NameStart(c) || (c >= '0' && c <= '9'); }
 
 // Length of the name starting at text[pos], 0 when none starts there.
@@ -63,10 +61,12 @@ std::string ExpandEnvironmentVariables(const std::string& text, const Environmen
 }
 
 std::string ExpandEnvironmentVariables(const std::string& text) {
-    return ExpandEnvironmentVariables(text, [](const std::string& name) -> std::optional<std::string> {
-        if (const char* value = std::getenv(name.c_str())) return std::string(value);
-        return std::nullopt;
-    });
+    return ExpandEnvironmentVariables(text,
+                                      [](const std::string& name) -> std::optional<std::string> {
+                                          if (const char* value = std::getenv(name.c_str()))
+                                              return std::string(value);
+                                          return std::nullopt;
+                                      });
 }
 
 }  // namespace tw

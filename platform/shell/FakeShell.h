@@ -13,7 +13,7 @@ namespace tw {
 class FakeShell final : public Shell {
 public:
     struct Request {
-        bool open = true;  // false: Start
+        bool open = true;    // false: Start
         std::string target;  // Open: the target; Start: the program
         std::vector<std::string> arguments;
     };

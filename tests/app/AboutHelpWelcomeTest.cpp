@@ -1,3 +1,5 @@
+#include <gtest/gtest.h>
+
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -5,7 +7,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "app/AboutDialog.h"
 #include "app/HelpDialog.h"
@@ -125,8 +126,9 @@ TEST(HyperLinkReasons, EveryShellCodeHasItsText) {
         {27, "The filename association is\nincomplete or invalid."},
         {28, "The DDE transaction could not\nbe completed because the request timed out."},
         {29, "The DDE transaction failed."},
-        {30, "The DDE transaction could not\nbe completed because other DDE transactions\nwere "
-             "being processed."},
+        {30,
+         "The DDE transaction could not\nbe completed because other DDE transactions\nwere "
+         "being processed."},
         {31, "There is no application associated\nwith the given filename extension."},
         {32, "The specified dynamic-link library was not found."},
         {1, "Unknown Error (1) occurred."},
@@ -208,10 +210,11 @@ TEST_F(AboutDialogTest, ShowsVersionBuildStampAndBothLinks) {
     EXPECT_EQ(about.windowTitle(), QStringLiteral("About Tapewise"));
     EXPECT_EQ(CAboutDialog::VersionLine(), "Tapewise Version 1.51 (2010.02.22)");
     const QString build = QString::fromStdString(CAboutDialog::BuildLine());
-    EXPECT_TRUE(QRegularExpression(QStringLiteral(
-                    R"(^Last compiled:  [A-Z][a-z]{2} [ 123]\d \d{4} \d\d:\d\d:\d\d$)"))
-                    .match(build)
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(
+            QStringLiteral(R"(^Last compiled:  [A-Z][a-z]{2} [ 123]\d \d{4} \d\d:\d\d:\d\d$)"))
+            .match(build)
+            .hasMatch())
         << build.toStdString();
     EXPECT_EQ(static_cast<QLabel*>(about.Control(CAboutDialog::kVersionLineId))->text(),
               QStringLiteral("Tapewise Version 1.51 (2010.02.22)"));
@@ -330,13 +333,14 @@ TEST(Welcome, ShowsTheWelcomeTextCaptionedWithProductAndVersion) {
     EXPECT_EQ(box.caption, "Tapewise 1.51");
     EXPECT_EQ(box.buttons, MsgButtons::Ok);
     EXPECT_FALSE(box.alert);
-    EXPECT_EQ(box.text,
-              "Welcome in Tapewise\n\nA few important informations:\n"
-              "- before you start recording, you should\n  choose format in which you want the\n"
-              "  audio data should be saved\n- all active elements of main window have\n"
-              "  a tooltips - if you stop mouse pointer\n  above that element, you will see a short\n"
-              "  description about it\n- popup menu is available on right mouse\n  button\n"
-              "- pressing F1 key you can open help");
+    EXPECT_EQ(
+        box.text,
+        "Welcome in Tapewise\n\nA few important informations:\n"
+        "- before you start recording, you should\n  choose format in which you want the\n"
+        "  audio data should be saved\n- all active elements of main window have\n"
+        "  a tooltips - if you stop mouse pointer\n  above that element, you will see a short\n"
+        "  description about it\n- popup menu is available on right mouse\n  button\n"
+        "- pressing F1 key you can open help");
 }
 
 }  // namespace

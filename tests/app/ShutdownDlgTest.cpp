@@ -1,9 +1,10 @@
+#include <gtest/gtest.h>
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "app/ExitAction.h"
 #include "app/ShutdownDlg.h"
@@ -143,7 +144,8 @@ TEST_F(ShutdownDlgTest, CancelEnterAndEscapeCloseWithoutAction) {
         std::function<void(CShutdownDlg&)> act;
     } ways[] = {
         {"Cancel button", [](CShutdownDlg& d) { Button(d, CShutdownDlg::kCancelId)->click(); }},
-        {"Enter", [](CShutdownDlg& d) { Key(d.focusWidget() ? d.focusWidget() : &d, Qt::Key_Return); }},
+        {"Enter",
+         [](CShutdownDlg& d) { Key(d.focusWidget() ? d.focusWidget() : &d, Qt::Key_Return); }},
         {"Enter on the OK button",
          [](CShutdownDlg& d) {
              QPushButton* ok = Button(d, CShutdownDlg::kOkId);
@@ -190,7 +192,8 @@ TEST(ExitAction, RefusedPrivilegeMeansNoSystemRequest) {
         {5, 0, 0, {}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE("mode " + std::to_string(c.mode) + " privilege " + std::to_string(c.privilege));
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + " privilege " +
+                     std::to_string(c.privilege));
         FakePowerControl power;
         power.privilegeCode = c.privilege;
         EXPECT_EQ(PerformExitAction(c.mode, power), c.expected);
@@ -226,7 +229,8 @@ TEST(ExitActionOverLogind, OnlyAnUnconditionalYesLeadsToTheActionCall) {
         int mode;
         const char* query;
         const char* action;
-    } modes[] = {{2, "CanReboot", "Reboot"}, {3, "CanHalt", "Halt"}, {4, "CanPowerOff", "PowerOff"}};
+    } modes[] = {
+        {2, "CanReboot", "Reboot"}, {3, "CanHalt", "Halt"}, {4, "CanPowerOff", "PowerOff"}};
     for (const auto& m : modes) {
         for (const char* answer : {"yes", "no", "challenge"}) {
             SCOPED_TRACE(std::string(m.action) + " / " + answer);

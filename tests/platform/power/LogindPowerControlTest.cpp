@@ -1,10 +1,10 @@
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <cstdlib>
-#include <gtest/gtest.h>
 #include <optional>
 
 #include "platform/power/LogindPowerControl.h"
@@ -166,9 +166,8 @@ TEST_F(LogindPowerControlTest, MissingServiceOrBusIsUnreachableNotRefused) {
     }
     StandIn().SetServiceRegistered(true);
 
-    LogindPowerControl dead(
-        QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/tapewise-bus"),
-                                      QStringLiteral("dead")));
+    LogindPowerControl dead(QDBusConnection::connectToBus(
+        QStringLiteral("unix:path=/nonexistent/tapewise-bus"), QStringLiteral("dead")));
     EXPECT_EQ(dead.CheckPrivilege(PowerAction::Halt).code, -1);
     EXPECT_EQ(dead.Perform(PowerAction::Reboot).code, -1);
     EXPECT_TRUE(StandIn().Calls().empty());
@@ -185,10 +184,9 @@ TEST_F(LogindPowerControlTest, InhibitHoldsTheReturnedDescriptorUntilReleased) {
     const auto calls = StandIn().Calls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].method, QStringLiteral("Inhibit"));
-    EXPECT_EQ(calls[0].arguments, (QVariantList{QStringLiteral("sleep:idle"),
-                                                QStringLiteral("Tapewise"),
-                                                QStringLiteral("Recording to a file"),
-                                                QStringLiteral("block")}));
+    EXPECT_EQ(calls[0].arguments,
+              (QVariantList{QStringLiteral("sleep:idle"), QStringLiteral("Tapewise"),
+                            QStringLiteral("Recording to a file"), QStringLiteral("block")}));
 
     // The service sees the lock as held while our copy of the descriptor is open: its write
     // end has a reader. Once released, the write end reports an error as soon as the last copy

@@ -96,11 +96,11 @@ bool LogindStandIn::RefuseAction() {
     return refuse;
 }
 
-#define TW_ANSWER(method)                  \
-    QString LogindStandIn::method() {      \
+#define TW_ANSWER(method)                    \
+    QString LogindStandIn::method() {        \
         Record(QStringLiteral(#method), {}); \
-        std::lock_guard lock(mutex_);      \
-        return answer_;                    \
+        std::lock_guard lock(mutex_);        \
+        return answer_;                      \
     }
 TW_ANSWER(CanReboot)
 TW_ANSWER(CanHalt)

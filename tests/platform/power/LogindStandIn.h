@@ -49,8 +49,8 @@ public:
     ~LogindStandIn() override;
     void Stop();
 
-    void SetAnswer(const QString& word);      // what CanReboot/CanHalt/CanPowerOff answer
-    void SetRefuseActions(bool refuse);       // actions answer with an error
+    void SetAnswer(const QString& word);  // what CanReboot/CanHalt/CanPowerOff answer
+    void SetRefuseActions(bool refuse);   // actions answer with an error
     void SetServiceRegistered(bool registered);
     void Clear();
     std::vector<Call> Calls() const;

@@ -2,11 +2,10 @@
 
 #include <sys/prctl.h>
 
-#include <csignal>
-
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QStandardPaths>
+#include <csignal>
 
 namespace tw::test {
 
@@ -36,21 +35,22 @@ bool PrivateBus::Start(std::string& error) {
         error = "cannot write " + config.toStdString();
         return false;
     }
-    file.write(QStringLiteral(
-                   "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                   " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                   "<busconfig>\n"
-                   "  <type>session</type>\n"
-                   "  <listen>unix:dir=%1</listen>\n"
-                   "  <auth>EXTERNAL</auth>\n"
-                   "  <policy context=\"default\">\n"
-                   "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                   "    <allow eavesdrop=\"true\"/>\n"
-                   "    <allow own=\"*\"/>\n"
-                   "  </policy>\n"
-                   "</busconfig>\n")
-                   .arg(dir_.path())
-                   .toUtf8());
+    file.write(
+        QStringLiteral(
+            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+            "<busconfig>\n"
+            "  <type>session</type>\n"
+            "  <listen>unix:dir=%1</listen>\n"
+            "  <auth>EXTERNAL</auth>\n"
+            "  <policy context=\"default\">\n"
+            "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+            "    <allow eavesdrop=\"true\"/>\n"
+            "    <allow own=\"*\"/>\n"
+            "  </policy>\n"
+            "</busconfig>\n")
+            .arg(dir_.path())
+            .toUtf8());
     file.close();
 
     daemon_.setProgram(program);
@@ -68,8 +68,8 @@ bool PrivateBus::Start(std::string& error) {
     QByteArray output;
     while (!output.contains('\n')) {
         if (deadline.hasExpired() || !daemon_.waitForReadyRead(int(deadline.remainingTime()))) {
-            error = "dbus-daemon printed no address: " +
-                    daemon_.readAllStandardError().toStdString();
+            error =
+                "dbus-daemon printed no address: " + daemon_.readAllStandardError().toStdString();
             return false;
         }
         output += daemon_.readAllStandardOutput();

@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -6,7 +7,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <sstream>
 #include <thread>
 
@@ -48,8 +48,8 @@ TEST_F(DesktopShellTest, StartRunsTheProgramDetachedWithItsArgumentsUntouched) {
     const fs::path done = Path("done");
     const fs::path injected = Path("injected");
     // The script writes its arguments one per line, then marks that it has finished.
-    const std::string script = "printf '%s\\n' \"$@\" > '" + out.string() + "'; touch '" +
-                               done.string() + "'";
+    const std::string script =
+        "printf '%s\\n' \"$@\" > '" + out.string() + "'; touch '" + done.string() + "'";
     const std::vector<std::string> args = {
         "two words", "$(touch " + injected.string() + ")", ";", "*", "%HOME%", ""};
     std::vector<std::string> argv = {"-c", script, "sh"};

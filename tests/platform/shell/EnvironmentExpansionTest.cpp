@@ -4,6 +4,8 @@
 
 #include "platform/shell/ArgumentSplitting.h"
 #include "platform/shell/EnvironmentExpansion.h"
+#include "platform/shell/FakeShell.h"
+#include "platform/shell/ProgramStart.h"
 
 namespace tw {
 namespace {
@@ -32,9 +34,9 @@ TEST(EnvironmentExpansion, ExpandsTheThreeNotationsAndLeavesEverythingElse) {
         {"%HOME%\\bin\\mixer", "/home/ann\\bin\\mixer"},
         {"$MIXER$MIXER", "pavucontrolpavucontrol"},
         {"${A}b", "ab"},
-        {"$Ab", "$Ab"},                      // the name is "Ab", which is not set
+        {"$Ab", "$Ab"},  // the name is "Ab", which is not set
         {"$_x1-$A", "under-a"},
-        {"x$EMPTY.y", "x.y"},                // set but empty
+        {"x$EMPTY.y", "x.y"},  // set but empty
         // Unknown names stay as written, in every notation.
         {"$NOPE/x", "$NOPE/x"},
         {"${NOPE}/x", "${NOPE}/x"},
@@ -87,6 +89,25 @@ TEST(ArgumentSplitting, SplitsOnBlanksAndGroupsQuotedText) {
         {"$(rm -rf x) ; `id` | > f", {"$(rm", "-rf", "x)", ";", "`id`", "|", ">", "f"}},
     };
     for (const auto& c : cases) EXPECT_EQ(SplitArguments(c.text), c.expected) << c.text;
+}
+
+TEST(ProgramStart, ExpandsThePathSplitsTheParametersAndStartsWithoutAShell) {
+    ::setenv("TAPEWISE_TEST_MIXER_DIR", "/opt/mix", 1);
+    FakeShell shell;
+    shell.QueueResult({false, kShellFileNotFound, "No such file or directory"});
+    std::string expanded;
+    const ShellResult result = StartProgram(shell, "${TAPEWISE_TEST_MIXER_DIR}/mixer",
+                                            "--tab=4 \"a b\" $HOME;x", &expanded);
+    ::unsetenv("TAPEWISE_TEST_MIXER_DIR");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.errorCode, kShellFileNotFound);
+    EXPECT_EQ(expanded, "/opt/mix/mixer");
+    ASSERT_EQ(shell.Requests().size(), 1u);
+    EXPECT_FALSE(shell.Requests()[0].open);
+    EXPECT_EQ(shell.Requests()[0].target, "/opt/mix/mixer");
+    // Only the path is expanded; the parameters reach the program as written.
+    EXPECT_EQ(shell.Requests()[0].arguments,
+              (std::vector<std::string>{"--tab=4", "a b", "$HOME;x"}));
 }
 
 }  // namespace
