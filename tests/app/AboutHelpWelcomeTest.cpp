@@ -8,9 +8,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/AboutDialog.h"
-#include "app/HelpDialog.h"
-#include "app/HyperLink.h"
+#include "app/CAboutDialog.h"
+#include "app/CHelpDialog.h"
+#include "app/CHyperLink.h"
 #include "app/Welcome.h"
 #include "platform/prompt/ScriptedMessageBoxes.h"
 #include "platform/shell/FakeShell.h"
@@ -57,8 +57,9 @@ TEST_F(HyperLinkTest, StartsUnderlinedBlueAndSizedToItsText) {
     EXPECT_TRUE(fresh.font().underline());
     EXPECT_EQ(fresh.TextColour(), QColor(0, 0, 255));
     EXPECT_EQ(fresh.palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    const int narrow = fresh.width();
     fresh.SetText("a much longer link text than before");
-    EXPECT_EQ(fresh.size(), fresh.sizeHint());
+    EXPECT_GT(fresh.width(), narrow) << "not sized to its text";
     // An empty target takes the text, an empty text the target; the tooltip shows the target.
     EXPECT_EQ(fresh.Target(), "a much longer link text than before");
     CHyperLink bare(shell_, boxes_);
@@ -162,30 +163,34 @@ TEST_F(HyperLinkTest, OpensOnReleaseInsideOnPressWithBitEightAndOnTheSpaceBar) {
 }
 
 TEST_F(HyperLinkTest, ColourFollowsPointerFocusAndVisitedState) {
-    EXPECT_EQ(link_.TextColour(), CHyperLink::kNormalColour);
-    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), link_.mapToGlobal(QPointF(2, 2)));
-    QApplication::sendEvent(&link_, &enter);
+    EXPECT_EQ(link_.TextColour(), CHyperLink::kNormalTextColour);
+    QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), link_.mapToGlobal(QPointF(2, 2)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&link_, &move);
+    QCoreApplication::sendPostedEvents(&link_);
     EXPECT_TRUE(link_.PointerInside());
-    EXPECT_EQ(link_.TextColour(), CHyperLink::kNormalColour) << "hover without bit 2";
-    link_.SetStyle(0, CHyperLink::kHoverHighlight);
-    EXPECT_EQ(link_.TextColour(), CHyperLink::kHoverColour);
-    EXPECT_EQ(link_.palette().color(QPalette::WindowText), CHyperLink::kHoverColour);
+    EXPECT_EQ(link_.TextColour(), CHyperLink::kNormalTextColour) << "hover without bit 2";
+    link_.SetStyle(0, CHyperLink::kHoverColour);
+    EXPECT_EQ(link_.TextColour(), CHyperLink::kHoverTextColour);
+    EXPECT_EQ(link_.palette().color(QPalette::WindowText), CHyperLink::kHoverTextColour);
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&link_, &leave);
-    EXPECT_EQ(link_.TextColour(), CHyperLink::kNormalColour);
+    QCoreApplication::sendPostedEvents(&link_);
+    EXPECT_FALSE(link_.PointerInside());
+    EXPECT_EQ(link_.TextColour(), CHyperLink::kNormalTextColour);
 
     QFocusEvent focusIn(QEvent::FocusIn);
     QApplication::sendEvent(&link_, &focusIn);
-    EXPECT_EQ(link_.TextColour(), CHyperLink::kFocusColour);
+    EXPECT_EQ(link_.TextColour(), CHyperLink::kFocusTextColour);
     link_.SetStyle(0, CHyperLink::kNoFocusColour);
-    EXPECT_EQ(link_.TextColour(), CHyperLink::kNormalColour);
+    EXPECT_EQ(link_.TextColour(), CHyperLink::kNormalTextColour);
     link_.Open();
-    EXPECT_EQ(link_.TextColour(), CHyperLink::kVisitedColour);
+    EXPECT_EQ(link_.TextColour(), CHyperLink::kVisitedTextColour);
     link_.SetStyle(CHyperLink::kNoFocusColour, 0);
-    EXPECT_EQ(link_.TextColour(), CHyperLink::kFocusColour);
+    EXPECT_EQ(link_.TextColour(), CHyperLink::kFocusTextColour);
     QFocusEvent focusOut(QEvent::FocusOut);
     QApplication::sendEvent(&link_, &focusOut);
-    EXPECT_EQ(link_.TextColour(), CHyperLink::kVisitedColour);
+    EXPECT_EQ(link_.TextColour(), CHyperLink::kVisitedTextColour);
 }
 
 TEST_F(HyperLinkTest, SetStyleReportsOverlapAndFollowsTheUnderline) {

@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "app/CShutdownDlg.h"
 #include "app/ExitAction.h"
-#include "app/ShutdownDlg.h"
 #include "platform/power/FakePowerControl.h"
 #include "platform/power/LogindPowerControl.h"
 #include "platform/prompt/ScriptedMessageBoxes.h"

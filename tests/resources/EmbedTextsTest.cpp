@@ -2,6 +2,7 @@
 // that a checkout with CR LF files or a text without a final line end still gives CR LF lines.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,10 +19,10 @@ namespace fs = std::filesystem;
 class EmbedTexts : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ =
-            fs::temp_directory_path() /
-            ("tapewise-embed-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // Unique per process, so that builds running their tests side by side do not meet.
+        dir_ = fs::temp_directory_path() /
+               ("tapewise-embed-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         ASSERT_TRUE(fs::create_directories(dir_));
     }
