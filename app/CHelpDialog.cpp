@@ -34,11 +34,9 @@ CHelpDialog::CHelpDialog(QWidget* parent) : QDialog(parent) {
     text_ = new QPlainTextEdit(this);
     text_->setReadOnly(true);
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    text_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont fixed = text_->font();
-    fixed.setStyleHint(QFont::TypeWriter);
-    fixed.setFamily(QStringLiteral("monospace"));
-    text_->setFont(fixed);
+    // A multi-line edit without sideways scrolling: long lines wrap at word boundaries.
+    text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     text_->setPlainText(ForDisplay(HelpText()));
     PlaceControl(*text_, du, 7, 7, 292, 158);
 

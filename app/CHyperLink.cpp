@@ -23,12 +23,19 @@ CHyperLink::CHyperLink(Shell& shell, MessageBoxes& boxes, QWidget* parent)
 void CHyperLink::SetTarget(const std::string& target) {
     target_ = target;
     setToolTip(QString::fromStdString(target_));
-    if (text().isEmpty()) CActiveLabel::SetText(QString::fromStdString(target_));
+    if (text().isEmpty()) ShowText(target_);
 }
 
 void CHyperLink::SetText(const std::string& text) {
-    CActiveLabel::SetText(QString::fromStdString(text));
+    ShowText(text);
     if (target_.empty() && !text.empty()) SetTarget(text);
+}
+
+void CHyperLink::ShowText(const std::string& text) {
+    // Not CActiveLabel::SetText: its hide and show would leave a link that is set up before
+    // its window is shown hidden for good.
+    setText(QString::fromStdString(text));
+    SizeToText();
 }
 
 int CHyperLink::SetStyle(unsigned remove, unsigned add, bool redraw) {

@@ -62,6 +62,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void ShowText(const std::string& text);
     // Puts TextColour() into the palette (over the label's own colour rule).
     void RefreshLinkColour();
 

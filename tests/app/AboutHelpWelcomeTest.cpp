@@ -231,7 +231,11 @@ TEST_F(AboutDialogTest, ShowsVersionBuildStampAndBothLinks) {
     CHyperLink* home = about.HomePageLink();
     EXPECT_EQ(home->text(), QStringLiteral("tapewise.org"));
     EXPECT_EQ(home->Target(), "http://tapewise.org");
-    for (CHyperLink* link : {mail, home}) EXPECT_EQ(link->Style(), 1u + 2u + 4u + 16u + 64u);
+    for (CHyperLink* link : {mail, home}) {
+        EXPECT_EQ(link->Style(), 1u + 2u + 4u + 16u + 64u);
+        EXPECT_TRUE(link->isVisibleTo(&about)) << link->Target();
+        EXPECT_EQ(link->size(), link->sizeHint()) << link->Target();
+    }
 
     home->Open();
     ASSERT_EQ(shell_.Requests().size(), 1u);
