@@ -1,6 +1,7 @@
 #include "platform/codec/CodecManager.h"
 
 #include "platform/codec/CodecResult.h"
+#include "platform/codec/EncoderSetup.h"
 #include "platform/codec/EncoderOptions.h"
 #include "platform/codec/FmtChunk.h"
 
@@ -92,6 +93,20 @@ bool OpenForFmt(const EncoderSetup& setup, FormatRecord& record) {
 
 }  // namespace
 
+struct CodecManager::Entry {
+    FormatRecord record;
+    EncoderSetup setup;
+};
+
+struct CodecManager::Driver {
+    std::uint16_t tag = 0;
+    std::string tagName;
+    DriverKind kind = DriverKind::Generic;
+    const AVCodec* encoder = nullptr;  // for PCM the 16-bit encoder
+    bool enumerated = false;
+    std::vector<Entry> formats;
+};
+
 AVSampleFormat PreferredSampleFormat(const AVCodec& encoder) {
     if (!encoder.sample_fmts) return AV_SAMPLE_FMT_S16;
     for (const AVSampleFormat* f = encoder.sample_fmts; *f != AV_SAMPLE_FMT_NONE; ++f)
@@ -172,6 +187,8 @@ CodecManager::CodecManager() {
     }
 }
 
+CodecManager::~CodecManager() = default;
+
 int CodecManager::DriverCount() const { return static_cast<int>(drivers_.size()); }
 
 CodecManager::Driver* CodecManager::DriverForTag(std::uint16_t tag) {
@@ -180,7 +197,10 @@ CodecManager::Driver* CodecManager::DriverForTag(std::uint16_t tag) {
     return nullptr;
 }
 
-std::vector<EncoderSetup> CodecManager::Candidates(const Driver& driver) const {
+namespace {
+
+template <typename Driver>
+std::vector<EncoderSetup> Candidates(const Driver& driver) {
     std::vector<EncoderSetup> out;
     auto add = [&](const AVCodec* enc, int rate, int channels, std::int64_t bitRate,
                    int blockBytes) {
@@ -240,6 +260,8 @@ std::vector<EncoderSetup> CodecManager::Candidates(const Driver& driver) const {
     }
     return out;
 }
+
+}  // namespace
 
 const std::vector<CodecManager::Entry>& CodecManager::FormatsLocked(Driver& driver) {
     if (driver.enumerated) return driver.formats;

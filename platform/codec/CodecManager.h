@@ -14,7 +14,6 @@
 // stream). Format lists are built on first use of a tag and kept.
 
 #include "platform/codec/CodecDriver.h"
-#include "platform/codec/EncoderSetup.h"
 #include "platform/codec/FormatRecord.h"
 
 #include <cstdint>
@@ -24,7 +23,11 @@
 #include <string>
 #include <vector>
 
+struct AVCodec;
+
 namespace tw::codec {
+
+struct EncoderSetup;
 
 class CodecManager {
 public:
@@ -72,23 +75,13 @@ public:
     int FindSetup(std::span<const std::uint8_t> record, EncoderSetup& setup, int& driverId);
 
 private:
-    struct Entry {
-        FormatRecord record;
-        EncoderSetup setup;
-    };
-    struct Driver {
-        std::uint16_t tag = 0;
-        std::string tagName;
-        DriverKind kind = DriverKind::Generic;
-        const AVCodec* encoder = nullptr;  // for PCM the 16-bit encoder
-        bool enumerated = false;
-        std::vector<Entry> formats;
-    };
+    struct Driver;
+    struct Entry;
 
     CodecManager();
+    ~CodecManager();
     Driver* DriverForTag(std::uint16_t tag);
     const std::vector<Entry>& FormatsLocked(Driver& driver);
-    std::vector<EncoderSetup> Candidates(const Driver& driver) const;
 
     mutable std::mutex mutex_;
     std::vector<Driver> drivers_;  // driver id = index + 1; fixed after construction

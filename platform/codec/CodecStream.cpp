@@ -3,6 +3,8 @@
 #include "platform/codec/CodecManager.h"
 #include "platform/codec/CodecResult.h"
 #include "platform/codec/CodecSettings.h"
+#include "platform/codec/EncoderSetup.h"
+#include "platform/codec/FfmpegHandles.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -23,7 +25,60 @@ constexpr std::size_t kMpegMaxFrameBytes = 2048;
 
 }  // namespace
 
+class CodecStream::Impl {
+public:
+    int Build();
+    int Convert(const std::uint8_t* src, std::size_t srcBytes, std::uint8_t* dst,
+                std::size_t dstBytes, unsigned flags, std::size_t& srcUsed,
+                std::size_t& dstUsed);
+    std::size_t MaxOutputBytes(std::size_t srcBytes) const;
+    int Reset();
+    int EmitHeld(std::uint8_t* dst, std::size_t dstBytes, std::size_t& dstUsed);
+    int ReceivePackets(std::uint8_t* dst, std::size_t dstBytes, std::size_t& dstUsed);
+    int EncodeFifo(std::uint8_t* dst, std::size_t dstBytes, std::size_t& dstUsed, bool final);
+    int ResampleInto(const std::uint8_t* src, int frameCount);
+
+    EncoderSetup setup_;
+    StreamMode mode_ = StreamMode::Quality;
+    int driverId_ = 0;
+    int srcRate_ = 0;
+    int srcChannels_ = 0;
+    AVSampleFormat srcFormat_ = AV_SAMPLE_FMT_S16;
+    std::size_t srcBlockBytes_ = 0;     // one source sample frame
+    std::size_t consumeUnitBytes_ = 0;  // whole blocks of this size are consumed
+    int chunkFrames_ = 0;               // source frames resampled per step
+    int frameSamples_ = 0;              // encoder frame; 0 = any size
+    int maxFrameSamples_ = 0;           // largest frame sent to a variable-size encoder
+    std::size_t maxPacketBytes_ = 0;
+    std::size_t encodedBytesPerSample_ = 0;  // variable-size (PCM-like) encoders only
+
+    CodecContextPtr encoder_;
+    SwrPtr resampler_;
+    FifoPtr fifo_;
+    FramePtr frame_;
+    PacketPtr packet_;
+    SampleBuffer resampled_;
+    std::int64_t nextPts_ = 0;
+    bool held_ = false;       // packet_ holds a packet that did not fit
+    bool flushSent_ = false;  // the end was sent to the encoder
+    bool finished_ = false;   // the encoder has given everything
+};
+
+CodecStream::CodecStream(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 CodecStream::~CodecStream() = default;
+
+std::size_t CodecStream::SourceBlockBytes() const { return impl_->consumeUnitBytes_; }
+int CodecStream::DriverId() const { return impl_->driverId_; }
+StreamMode CodecStream::Mode() const { return impl_->mode_; }
+int CodecStream::Reset() { return impl_->Reset(); }
+std::size_t CodecStream::MaxOutputBytes(std::size_t srcBytes) const {
+    return impl_->MaxOutputBytes(srcBytes);
+}
+int CodecStream::Convert(const std::uint8_t* src, std::size_t srcBytes, std::uint8_t* dst,
+                         std::size_t dstBytes, unsigned flags, std::size_t& srcUsed,
+                         std::size_t& dstUsed) {
+    return impl_->Convert(src, srcBytes, dst, dstBytes, flags, srcUsed, dstUsed);
+}
 
 int CodecStream::Open(std::unique_ptr<CodecStream>& stream, std::span<const std::uint8_t> source,
                       std::span<const std::uint8_t> destination, StreamMode mode,
@@ -33,7 +88,7 @@ int CodecStream::Open(std::unique_ptr<CodecStream>& stream, std::span<const std:
     if (!src || !ParseFormat(destination)) return kErrInvalidParam;
     if (src->tag != kTagPcm || src->channels > 2) return kErrNotPossible;
 
-    std::unique_ptr<CodecStream> s(new (std::nothrow) CodecStream());
+    std::unique_ptr<Impl> s(new (std::nothrow) Impl());
     if (!s) return kErrNoMemory;
     if (int r = CodecManager::Instance().FindSetup(destination, s->setup_, s->driverId_);
         r != kOk)
@@ -44,11 +99,11 @@ int CodecStream::Open(std::unique_ptr<CodecStream>& stream, std::span<const std:
     s->srcFormat_ = src->bitsPerSample == 8 ? AV_SAMPLE_FMT_U8 : AV_SAMPLE_FMT_S16;
     s->srcBlockBytes_ = src->blockAlign;
     if (int r = s->Build(); r != kOk) return r;
-    if (!queryOnly) stream = std::move(s);
+    if (!queryOnly) stream.reset(new CodecStream(std::move(s)));
     return kOk;
 }
 
-int CodecStream::Build() {
+int CodecStream::Impl::Build() {
     encoder_.reset(avcodec_alloc_context3(setup_.encoder));
     if (!encoder_) return kErrNoMemory;
     ConfigureEncoder(*encoder_, setup_, mode_);
@@ -140,12 +195,12 @@ int CodecStream::Build() {
     return kOk;
 }
 
-int CodecStream::Reset() {
+int CodecStream::Impl::Reset() {
     av_packet_unref(packet_.get());
     return Build();
 }
 
-std::size_t CodecStream::MaxOutputBytes(std::size_t srcBytes) const {
+std::size_t CodecStream::Impl::MaxOutputBytes(std::size_t srcBytes) const {
     const AVCodecContext& enc = *encoder_;
     const std::int64_t frames = static_cast<std::int64_t>(srcBytes / srcBlockBytes_) + 1;
     std::int64_t samples = av_rescale_rnd(frames, enc.sample_rate, srcRate_, AV_ROUND_UP) +
@@ -158,18 +213,18 @@ std::size_t CodecStream::MaxOutputBytes(std::size_t srcBytes) const {
     return static_cast<std::size_t>(packets) * maxPacketBytes_;
 }
 
-int CodecStream::EmitHeld(std::uint8_t* dst, std::size_t dstBytes, std::size_t& dstUsed) {
+int CodecStream::Impl::EmitHeld(std::uint8_t* dst, std::size_t dstBytes, std::size_t& dstUsed) {
     if (!held_) return kOk;
     const auto size = static_cast<std::size_t>(packet_->size);
     if (size > dstBytes - dstUsed) return size > dstBytes ? kErrInvalidParam : kOk;
-    std::memcpy(dst + dstUsed, packet_->data, size);
+    if (size > 0) std::memcpy(dst + dstUsed, packet_->data, size);
     dstUsed += size;
     av_packet_unref(packet_.get());
     held_ = false;
     return kOk;
 }
 
-int CodecStream::ReceivePackets(std::uint8_t* dst, std::size_t dstBytes, std::size_t& dstUsed) {
+int CodecStream::Impl::ReceivePackets(std::uint8_t* dst, std::size_t dstBytes, std::size_t& dstUsed) {
     while (!held_) {
         const int r = avcodec_receive_packet(encoder_.get(), packet_.get());
         if (r == AVERROR(EAGAIN)) return kOk;
@@ -184,7 +239,7 @@ int CodecStream::ReceivePackets(std::uint8_t* dst, std::size_t dstBytes, std::si
     return kOk;
 }
 
-int CodecStream::EncodeFifo(std::uint8_t* dst, std::size_t dstBytes, std::size_t& dstUsed,
+int CodecStream::Impl::EncodeFifo(std::uint8_t* dst, std::size_t dstBytes, std::size_t& dstUsed,
                             bool final) {
     while (!held_) {
         const int available = av_audio_fifo_size(fifo_.get());
@@ -214,7 +269,7 @@ int CodecStream::EncodeFifo(std::uint8_t* dst, std::size_t dstBytes, std::size_t
     return kOk;
 }
 
-int CodecStream::ResampleInto(const std::uint8_t* src, int frameCount) {
+int CodecStream::Impl::ResampleInto(const std::uint8_t* src, int frameCount) {
     const std::uint8_t* in[1] = {src};
     const int got = swr_convert(resampler_.get(), resampled_.Planes(), resampled_.Capacity(),
                                 src ? in : nullptr, src ? frameCount : 0);
@@ -226,7 +281,7 @@ int CodecStream::ResampleInto(const std::uint8_t* src, int frameCount) {
     return got;
 }
 
-int CodecStream::Convert(const std::uint8_t* src, std::size_t srcBytes, std::uint8_t* dst,
+int CodecStream::Impl::Convert(const std::uint8_t* src, std::size_t srcBytes, std::uint8_t* dst,
                          std::size_t dstBytes, unsigned flags, std::size_t& srcUsed,
                          std::size_t& dstUsed) {
     srcUsed = 0;

@@ -22,9 +22,8 @@
 // read by another thread while no Convert runs on the stream. Open may be called from any
 // thread.
 
-#include "platform/codec/EncoderSetup.h"
-#include "platform/codec/FfmpegHandles.h"
 #include "platform/codec/FormatRecord.h"
+#include "platform/codec/StreamMode.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -67,42 +66,15 @@ public:
     // Forgets all buffered audio and starts anew (as after Open). 0 or kErrNotPossible.
     int Reset();
 
-    std::size_t SourceBlockBytes() const { return consumeUnitBytes_; }
-    int DriverId() const { return driverId_; }
-    StreamMode Mode() const { return mode_; }
+    // Source bytes consumed as one block.
+    std::size_t SourceBlockBytes() const;
+    int DriverId() const;
+    StreamMode Mode() const;
 
 private:
-    CodecStream() = default;
-    int Build();
-    int EmitHeld(std::uint8_t* dst, std::size_t dstBytes, std::size_t& dstUsed);
-    int ReceivePackets(std::uint8_t* dst, std::size_t dstBytes, std::size_t& dstUsed);
-    int EncodeFifo(std::uint8_t* dst, std::size_t dstBytes, std::size_t& dstUsed, bool final);
-    int ResampleInto(const std::uint8_t* src, int frameCount);
-
-    EncoderSetup setup_;
-    StreamMode mode_ = StreamMode::Quality;
-    int driverId_ = 0;
-    int srcRate_ = 0;
-    int srcChannels_ = 0;
-    AVSampleFormat srcFormat_ = AV_SAMPLE_FMT_S16;
-    std::size_t srcBlockBytes_ = 0;     // one source sample frame
-    std::size_t consumeUnitBytes_ = 0;  // whole blocks of this size are consumed
-    int chunkFrames_ = 0;               // source frames resampled per step
-    int frameSamples_ = 0;              // encoder frame; 0 = any size
-    int maxFrameSamples_ = 0;           // largest frame sent to a variable-size encoder
-    std::size_t maxPacketBytes_ = 0;
-    std::size_t encodedBytesPerSample_ = 0;  // variable-size (PCM-like) encoders only
-
-    CodecContextPtr encoder_;
-    SwrPtr resampler_;
-    FifoPtr fifo_;
-    FramePtr frame_;
-    PacketPtr packet_;
-    SampleBuffer resampled_;
-    std::int64_t nextPts_ = 0;
-    bool held_ = false;         // packet_ holds a packet that did not fit
-    bool flushSent_ = false;    // the end was sent to the encoder
-    bool finished_ = false;     // the encoder has given everything
+    class Impl;
+    explicit CodecStream(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace tw::codec

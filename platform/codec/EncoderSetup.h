@@ -3,6 +3,7 @@
 // platform/codec (shared by the manager, the stream and the fmt chunk writer).
 
 #include "platform/codec/FfmpegHandles.h"
+#include "platform/codec/StreamMode.h"
 
 #include <cstdint>
 #include <string>
@@ -10,8 +11,6 @@
 namespace tw::codec {
 
 enum class DriverKind { Pcm, Adpcm, Gsm, G711, Mp3, Mp2, Generic };
-
-enum class StreamMode { Fast, Quality };
 
 struct EncoderSetup {
     const AVCodec* encoder = nullptr;

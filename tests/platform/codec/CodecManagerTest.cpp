@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <set>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 namespace tw::codec {
 namespace {
 
@@ -52,7 +56,8 @@ TEST(CodecManager, PcmHasEightAndSixteenBitMonoAndStereoAtEveryRate) {
                 const bool found = std::any_of(formats.begin(), formats.end(), [&](auto& f) {
                     return int(f.sampleRate) == rate && f.bitsPerSample == bits &&
                            f.channels == ch && f.extraBytes == 0 &&
-                           f.blockAlign == ch * bits / 8 && f.avgBytesPerSec == rate * f.blockAlign;
+                           f.blockAlign == ch * bits / 8 &&
+                           f.avgBytesPerSec == std::uint32_t(rate) * f.blockAlign;
                 });
                 EXPECT_TRUE(found) << rate << " Hz " << bits << " bit " << ch << " ch";
             }
