@@ -68,7 +68,7 @@ std::vector<std::string> NamedFormats::Names() const {
                          [&](const std::string& k) { return NamesEqual(k, b.name); }))
             names.push_back(b.name);
     for (const std::string& key : keys)
-        if (ReadBytes(key)) names.push_back(key);
+        if (auto bytes = ReadBytes(key); bytes && ParseFormat(*bytes)) names.push_back(key);
     return names;
 }
 

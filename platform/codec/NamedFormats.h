@@ -27,8 +27,8 @@ public:
 
     const std::string& Path() const { return path_; }
 
-    // Every name, in the order of the file, the built-in names that the file does not
-    // define first.
+    // Every name that holds a usable format, in the order of the file, the built-in names
+    // that the file does not define first.
     std::vector<std::string> Names() const;
 
     // The raw bytes stored under `name`: nothing when the name is missing, removed, not in

@@ -69,7 +69,7 @@ SoundSelectionDialog::SoundSelectionDialog(FormatChooseRequest& request, QWidget
 
     connect(buttons, &QDialogButtonBox::accepted, this, &SoundSelectionDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &SoundSelectionDialog::reject);
-    connect(nameBox_, &QComboBox::activated, this, &SoundSelectionDialog::OnNameChosen);
+    connect(nameBox_, &QComboBox::currentIndexChanged, this, &SoundSelectionDialog::OnNameChosen);
     connect(tagBox_, &QComboBox::currentIndexChanged, this, &SoundSelectionDialog::OnTagChosen);
     connect(formatBox_, &QComboBox::currentIndexChanged, this,
             &SoundSelectionDialog::OnFormatChosen);
@@ -184,7 +184,7 @@ std::optional<FormatRecord> SoundSelectionDialog::CurrentFormat() const {
 
 void SoundSelectionDialog::OnNameChosen(int index) {
     removeButton_->setEnabled(index > 0);
-    if (index <= 0) return;
+    if (updating_ || index <= 0) return;
     const auto bytes = named_.ReadBytes(nameBox_->itemText(index).toStdString());
     if (!bytes) return;
     const auto record = ReadFormatRecord(*bytes);
