@@ -61,6 +61,8 @@ bool IsLossless(const AVCodec& codec) {
 }
 
 bool SupportsRate(const AVCodec& codec, int rate) {
+    // G.722 is defined for 16,000 Hz only, though libavcodec's encoder takes any rate.
+    if (codec.id == AV_CODEC_ID_ADPCM_G722) return rate == 16000;
     if (!codec.supported_samplerates) return true;
     for (const int* r = codec.supported_samplerates; *r; ++r)
         if (*r == rate) return true;

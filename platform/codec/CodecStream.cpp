@@ -52,6 +52,12 @@ public:
     std::size_t maxPacketBytes_ = 0;
     std::size_t encodedBytesPerSample_ = 0;  // variable-size (PCM-like) encoders only
 
+    // Packets of encoders that take our buffers come from this pool, so that encoding
+    // reuses the same few buffers instead of allocating one per packet.
+    static int GetPacketBuffer(AVCodecContext* context, AVPacket* packet, int flags);
+    BufferPoolPtr packetPool_;
+    std::size_t poolBufferBytes_ = 0;
+
     CodecContextPtr encoder_;
     SwrPtr resampler_;
     FifoPtr fifo_;
@@ -63,6 +69,18 @@ public:
     bool flushSent_ = false;  // the end was sent to the encoder
     bool finished_ = false;   // the encoder has given everything
 };
+
+int CodecStream::Impl::GetPacketBuffer(AVCodecContext* context, AVPacket* packet, int flags) {
+    auto* self = static_cast<Impl*>(context->opaque);
+    const auto needed = static_cast<std::size_t>(packet->size) + AV_INPUT_BUFFER_PADDING_SIZE;
+    if (!self || !self->packetPool_ || packet->size < 0 || needed > self->poolBufferBytes_)
+        return avcodec_default_get_encode_buffer(context, packet, flags);
+    packet->buf = av_buffer_pool_get(self->packetPool_.get());
+    if (!packet->buf) return AVERROR(ENOMEM);
+    packet->data = packet->buf->data;
+    std::memset(packet->data + packet->size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    return 0;
+}
 
 CodecStream::CodecStream(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 CodecStream::~CodecStream() = default;
@@ -107,6 +125,11 @@ int CodecStream::Impl::Build() {
     encoder_.reset(avcodec_alloc_context3(setup_.encoder));
     if (!encoder_) return kErrNoMemory;
     ConfigureEncoder(*encoder_, setup_, mode_);
+    packetPool_.reset();
+    if (setup_.encoder->capabilities & AV_CODEC_CAP_DR1) {
+        encoder_->opaque = this;
+        encoder_->get_encode_buffer = &Impl::GetPacketBuffer;
+    }
     AVDictionary* options = nullptr;
     CodecSettings::Instance().ApplyTo(*encoder_, setup_.encoder->name, &options);
     const int opened = avcodec_open2(encoder_.get(), setup_.encoder, &options);
@@ -188,6 +211,9 @@ int CodecStream::Impl::Build() {
             }
         }
     }
+    poolBufferBytes_ = maxPacketBytes_ + AV_INPUT_BUFFER_PADDING_SIZE;
+    packetPool_.reset(av_buffer_pool_init(poolBufferBytes_, nullptr));
+    if (!packetPool_) return kErrNoMemory;
     nextPts_ = 0;
     held_ = false;
     flushSent_ = false;
