@@ -1,12 +1,12 @@
 #include "formats/COutputFormat.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "formats/WaveFormatRecord.h"
 #include "platform/codec/CodecManager.h"
 #include "platform/codec/CodecResult.h"
 #include "platform/codec/NamedFormats.h"
-
-#include <algorithm>
-#include <cstring>
 
 namespace tw {
 
@@ -82,8 +82,8 @@ int COutputFormat::SuggestCaptureFormat(void*, WAVEFORMATEX* capture) {
     capture->wFormatTag = WAVE_FORMAT_PCM;
     capture->cbSize = 0;
     codec::FormatRecord suggested;
-    const int r = RetryWhileNoDriver(
-        [&] { return calls_.suggest(RecordBytes(outputFormat), suggested); });
+    const int r =
+        RetryWhileNoDriver([&] { return calls_.suggest(RecordBytes(outputFormat), suggested); });
     lastResult = r;
     if (r != codec::kOk) {
         Report(kOpFormatSuggest, r);
@@ -96,7 +96,8 @@ int COutputFormat::SuggestCaptureFormat(void*, WAVEFORMATEX* capture) {
 
 int COutputFormat::GetFormatTexts(std::string& details, std::string& tagName) {
     std::string name;
-    int r = RetryWhileNoDriver([&] { return calls_.tagDetails(outputFormat.format.wFormatTag, name); });
+    int r =
+        RetryWhileNoDriver([&] { return calls_.tagDetails(outputFormat.format.wFormatTag, name); });
     lastResult = r;
     if (r != codec::kOk) {
         Report(kOpFormatTagDetails, r);
@@ -117,9 +118,8 @@ int COutputFormat::GetFormatTexts(std::string& details, std::string& tagName) {
 int COutputFormat::QueryRealtime() {
     if (!engineReady_ || !sourceFormat || outputFormat.format.wFormatTag == 0) return -1;
     std::unique_ptr<codec::CodecStream> none;
-    const int r = codec::CodecStream::Open(none, RecordBytes(*sourceFormat),
-                                           RecordBytes(outputFormat), codec::StreamMode::Fast,
-                                           true);
+    const int r = codec::CodecStream::Open(
+        none, RecordBytes(*sourceFormat), RecordBytes(outputFormat), codec::StreamMode::Fast, true);
     lastResult = r;
     return r == codec::kOk ? 0 : -1;
 }
@@ -136,9 +136,8 @@ void COutputFormat::SetFormatName(std::string_view text) {
 
 int COutputFormat::ReadNamedFormat(const std::string& name, WAVEFORMATEX_EXT& record,
                                    std::size_t size) const {
-    const codec::NamedFormats named = namedFormatsPath_.empty()
-                                          ? codec::NamedFormats()
-                                          : codec::NamedFormats(namedFormatsPath_);
+    const codec::NamedFormats named =
+        namedFormatsPath_.empty() ? codec::NamedFormats() : codec::NamedFormats(namedFormatsPath_);
     const auto bytes = named.ReadBytes(name);
     if (!bytes || bytes->size() > std::min(size, sizeof record)) return -1;
     // A stored record that is no usable format is ignored like a missing one.
@@ -163,9 +162,9 @@ int COutputFormat::OpenStream(std::unique_ptr<codec::CodecStream>& stream, bool 
                               bool report) {
     stream.reset();
     if (!engineReady_ || !sourceFormat || outputFormat.format.wFormatTag == 0) return -1;
-    const int r = codec::CodecStream::Open(
-        stream, RecordBytes(*sourceFormat), RecordBytes(outputFormat),
-        realtime ? codec::StreamMode::Fast : codec::StreamMode::Quality);
+    const int r =
+        codec::CodecStream::Open(stream, RecordBytes(*sourceFormat), RecordBytes(outputFormat),
+                                 realtime ? codec::StreamMode::Fast : codec::StreamMode::Quality);
     lastResult = r;
     if (r != codec::kOk) {
         if (report) Report(kOpStreamOpen, r);

@@ -14,16 +14,16 @@
 // ConvertErrorReport.h; the driver services return their codes and report nothing but a
 // failed stream open when not silent.
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
 #include "formats/ConvertErrorReport.h"
 #include "formats/WaveFormat.h"
 #include "platform/codec/CodecDialogs.h"
 #include "platform/codec/CodecDriver.h"
 #include "platform/codec/CodecStream.h"
-
-#include <functional>
-#include <memory>
-#include <string>
-#include <string_view>
 
 namespace tw {
 
@@ -76,8 +76,8 @@ public:
     // record and the stored name (storedFormat may be null). Sets outputFormat and
     // formatName; 0 when a format was found (the caller then derives the capture format and
     // runs ChooserSetup), -1 when there is none.
-    int LoadStartupFormat(const std::string& commandLineName,
-                          const WAVEFORMATEX_EXT* storedFormat, const std::string& storedName);
+    int LoadStartupFormat(const std::string& commandLineName, const WAVEFORMATEX_EXT* storedFormat,
+                          const std::string& storedName);
 
     // The conversion stream from sourceFormat to outputFormat, opened as the conversion
     // thread opens it (Fast when realtime, else Quality). -1 when the engine is not ready or

@@ -1,8 +1,8 @@
 #include "formats/DriverDetailsText.h"
 
-#include "resources/StringTable.h"
-
 #include <cstdio>
+
+#include "resources/StringTable.h"
 
 namespace tw {
 

@@ -3,9 +3,9 @@
 // and a line end) with the driver's major, minor and build numbers, then the long name,
 // copyright, licensing and features, each on its own line (CR LF line ends). Any thread.
 
-#include "platform/codec/CodecDriver.h"
-
 #include <string>
+
+#include "platform/codec/CodecDriver.h"
 
 namespace tw {
 

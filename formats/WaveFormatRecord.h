@@ -4,11 +4,11 @@
 // zero), and the safe reading of a record that comes from outside (settings, named formats).
 // Any thread; pure functions.
 
-#include "formats/WaveFormat.h"
-#include "platform/codec/FormatRecord.h"
-
 #include <optional>
 #include <span>
+
+#include "formats/WaveFormat.h"
+#include "platform/codec/FormatRecord.h"
 
 namespace tw {
 

@@ -1,8 +1,5 @@
 #include "formats/qt/CDriverDetailsDlg.h"
 
-#include "formats/COutputFormat.h"
-#include "formats/DriverDetailsText.h"
-
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +7,9 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include "formats/COutputFormat.h"
+#include "formats/DriverDetailsText.h"
 
 namespace tw {
 
@@ -69,12 +69,18 @@ int CDriverDetailsDlg::ShowDriverDetails(COutputFormat* thread) {
 
 QWidget* CDriverDetailsDlg::Control(int id) const {
     switch (id) {
-        case kIconId: return icon_;
-        case kTextId: return textBox_;
-        case kAboutId: return about_;
-        case kOkId: return ok_;
-        case kCancelId: return cancel_;
-        default: return nullptr;
+        case kIconId:
+            return icon_;
+        case kTextId:
+            return textBox_;
+        case kAboutId:
+            return about_;
+        case kOkId:
+            return ok_;
+        case kCancelId:
+            return cancel_;
+        default:
+            return nullptr;
     }
 }
 

@@ -66,8 +66,8 @@ public:
     bool Allocate(int channels, int sampleCount, AVSampleFormat format) {
         Free();
         int lineSize = 0;
-        if (av_samples_alloc_array_and_samples(&planes_, &lineSize, channels, sampleCount,
-                                               format, 0) < 0) {
+        if (av_samples_alloc_array_and_samples(&planes_, &lineSize, channels, sampleCount, format,
+                                               0) < 0) {
             planes_ = nullptr;
             return false;
         }

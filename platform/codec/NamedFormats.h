@@ -9,11 +9,11 @@
 // Only the chooser's Save As and Remove write; everything else reads. The file is read anew
 // at every call. One thread at a time per object; the file itself is replaced atomically.
 
-#include "platform/codec/FormatRecord.h"
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/codec/FormatRecord.h"
 
 namespace tw::codec {
 

@@ -1,3 +1,9 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 #include "formats/COutputFormat.h"
 #include "formats/DriverDetailsText.h"
 #include "formats/WaveFormatRecord.h"
@@ -8,12 +14,6 @@
 #include "platform/profile/ProfileFile.h"
 #include "tests/formats/FormatsTestSupport.h"
 #include "tests/platform/profile/TempDir.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cmath>
-#include <cstring>
 
 namespace tw {
 namespace {
@@ -145,7 +145,7 @@ TEST_F(OutputFormatTest, SuggestionRetriesWhileThereIsNoDriver) {
         bool succeeds;
         int calls;
     } cases[] = {
-        {0, 1, true, 2},  {0, 2, false, 2},  {3, 3, true, 4},
+        {0, 1, true, 2},  {0, 2, false, 2},   {3, 3, true, 4},
         {3, 4, false, 4}, {20, 15, true, 16}, {20, 16, false, 16},
     };
     service.outputFormat = ToOutputFormat(Find(0x31, 8000, 1));
@@ -301,8 +301,8 @@ TEST_F(OutputFormatTest, TheStoredRecordOpensTheSameStream) {
     const std::string stored = EncodeHexRecord(&service.outputFormat, sizeof service.outputFormat);
     COutputFormat restored(&dialogs, log.Reporter());
     ASSERT_TRUE(DecodeHexRecord(stored, &restored.outputFormat, sizeof restored.outputFormat));
-    EXPECT_EQ(0, std::memcmp(&restored.outputFormat, &service.outputFormat,
-                             sizeof service.outputFormat));
+    EXPECT_EQ(
+        0, std::memcmp(&restored.outputFormat, &service.outputFormat, sizeof service.outputFormat));
     WAVEFORMATEX restoredCapture{};
     ASSERT_EQ(restored.SuggestCaptureFormat(nullptr, &restoredCapture), 0);
     restored.ChooserSetup(nullptr, &restoredCapture);

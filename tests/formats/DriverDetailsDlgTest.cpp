@@ -1,15 +1,15 @@
-#include "formats/COutputFormat.h"
-#include "formats/WaveFormatRecord.h"
-#include "formats/qt/CDriverDetailsDlg.h"
-#include "platform/codec/CodecManager.h"
-#include "tests/formats/FormatsTestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+#include "formats/COutputFormat.h"
+#include "formats/WaveFormatRecord.h"
+#include "formats/qt/CDriverDetailsDlg.h"
+#include "platform/codec/CodecManager.h"
+#include "tests/formats/FormatsTestSupport.h"
 
 namespace tw {
 namespace {
@@ -49,7 +49,8 @@ TEST_F(DriverDetailsWindow, ShowsVersionAndTextsOfTheDriver) {
                                       .arg((details.version >> 16) & 0xFF)
                                       .arg(details.version & 0xFFFF)
                                       .arg(QString::fromStdString(details.longName));
-    EXPECT_TRUE(dialog.DetailsText().startsWith(expectedStart)) << dialog.DetailsText().toStdString();
+    EXPECT_TRUE(dialog.DetailsText().startsWith(expectedStart))
+        << dialog.DetailsText().toStdString();
     auto* text = qobject_cast<QPlainTextEdit*>(dialog.Control(1140));
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->isReadOnly());

@@ -2,14 +2,14 @@
 // Test doubles for the format services: codec windows that answer as told and a recorder
 // of the conversion error reports.
 
-#include "formats/ConvertErrorReport.h"
-#include "platform/codec/CodecDialogs.h"
-#include "platform/codec/CodecResult.h"
-
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "formats/ConvertErrorReport.h"
+#include "platform/codec/CodecDialogs.h"
+#include "platform/codec/CodecResult.h"
 
 namespace tw::test {
 
@@ -59,8 +59,10 @@ public:
         setenv("XDG_CONFIG_HOME", path.c_str(), 1);
     }
     ~ConfigHome() {
-        if (had_) setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
-        else unsetenv("XDG_CONFIG_HOME");
+        if (had_)
+            setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
     }
 
 private:

@@ -1,8 +1,5 @@
 #include "platform/codec/qt/SoundSelectionDialog.h"
 
-#include "platform/codec/CodecManager.h"
-#include "platform/codec/CodecResult.h"
-
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -11,6 +8,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "platform/codec/CodecManager.h"
+#include "platform/codec/CodecResult.h"
 
 namespace tw::codec {
 namespace {
@@ -111,8 +111,7 @@ void SoundSelectionDialog::FillNames(const QString& select) {
         if (!bytes) continue;
         const auto record = ReadFormatRecord(*bytes);
         int driver = 0;
-        if (!record || CodecManager::Instance().FindDriver(record->View(), driver) != kOk)
-            continue;
+        if (!record || CodecManager::Instance().FindDriver(record->View(), driver) != kOk) continue;
         if (!Listed(*record)) continue;
         nameBox_->addItem(QString::fromStdString(name));
     }

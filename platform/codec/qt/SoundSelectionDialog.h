@@ -6,14 +6,13 @@
 // request's canRecord accepts. OK writes the chosen format and name into the request.
 // User-interface thread only.
 
-#include "platform/codec/CodecDialogs.h"
-#include "platform/codec/NamedFormats.h"
-
 #include <QDialog>
-
 #include <functional>
 #include <optional>
 #include <vector>
+
+#include "platform/codec/CodecDialogs.h"
+#include "platform/codec/NamedFormats.h"
 
 class QComboBox;
 class QPushButton;
@@ -24,7 +23,8 @@ class SoundSelectionDialog : public QDialog {
     Q_OBJECT
 public:
     // Asks for the name of Save As (nothing: cancelled). Replaceable for tests.
-    using NamePrompt = std::function<std::optional<QString>(QWidget* parent, const QString& proposal)>;
+    using NamePrompt =
+        std::function<std::optional<QString>(QWidget* parent, const QString& proposal)>;
 
     SoundSelectionDialog(FormatChooseRequest& request, QWidget* parent = nullptr);
 

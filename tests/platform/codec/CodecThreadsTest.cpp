@@ -1,12 +1,12 @@
-#include "platform/codec/CodecManager.h"
-#include "platform/codec/CodecResult.h"
-#include "platform/codec/CodecStream.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 #include <vector>
+
+#include "platform/codec/CodecManager.h"
+#include "platform/codec/CodecResult.h"
+#include "platform/codec/CodecStream.h"
 
 namespace tw::codec {
 namespace {
@@ -34,7 +34,8 @@ TEST(CodecThreads, ListingAndStreamingAtOnce) {
             return;
         }
         std::unique_ptr<CodecStream> stream;
-        if (CodecStream::Open(stream, capture.View(), formats.back().View(), StreamMode::Fast) != kOk) {
+        if (CodecStream::Open(stream, capture.View(), formats.back().View(), StreamMode::Fast) !=
+            kOk) {
             ++failures;
             return;
         }

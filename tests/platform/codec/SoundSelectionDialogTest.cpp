@@ -1,3 +1,10 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+
 #include "platform/codec/CodecManager.h"
 #include "platform/codec/CodecResult.h"
 #include "platform/codec/CodecSettings.h"
@@ -6,13 +13,6 @@
 #include "platform/codec/qt/SoundSelectionDialog.h"
 #include "platform/profile/HexRecord.h"
 #include "tests/platform/profile/TempDir.h"
-
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QPushButton>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -112,7 +112,8 @@ TEST_F(SoundSelection, SaveAsAndRemoveUpdateTheNamedFormatFile) {
     dialog.RemoveButton()->click();
     dialog.NameBox()->setCurrentIndex(dialog.NameBox()->findText("Voice mail"));
     dialog.RemoveButton()->click();
-    EXPECT_EQ(Names(dialog), (std::vector<QString>{"[untitled]", "Radio quality", "Phone quality"}));
+    EXPECT_EQ(Names(dialog),
+              (std::vector<QString>{"[untitled]", "Radio quality", "Phone quality"}));
     NamedFormats named(request.namedFormatsPath);
     EXPECT_FALSE(named.ReadBytes("Voice mail"));
     EXPECT_FALSE(named.ReadBytes("CD quality"));
@@ -169,8 +170,10 @@ TEST_F(SoundSelection, DriverSettingsAreStoredForTheNextStream) {
     DriverSettingsDialog again("libmp3lame", "MPEG Layer-3");
     EXPECT_FALSE(qobject_cast<QCheckBox*>(again.Field("joint_stereo"))->isChecked());
     EXPECT_FALSE(DriverSettingsDialog("adpcm_ima_wav", "IMA ADPCM").HasOptions());
-    if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
+    if (old)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace
