@@ -99,7 +99,10 @@ bool SoundSelectionDialog::Listed(const FormatRecord& record) const {
     if (!request_.onlyRecordable || !request_.canRecord) return true;
     FormatRecord capture;
     if (CodecManager::Instance().Suggest(record.View(), capture) != kOk) return false;
-    return request_.canRecord(capture);
+    std::vector<std::uint8_t> key(capture.bytes.begin(), capture.bytes.begin() + capture.byteCount);
+    auto it = recordable_.find(key);
+    if (it == recordable_.end()) it = recordable_.emplace(key, request_.canRecord(capture)).first;
+    return it->second;
 }
 
 void SoundSelectionDialog::FillNames(const QString& select) {

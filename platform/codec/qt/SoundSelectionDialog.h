@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -63,6 +64,8 @@ private:
     QPushButton* saveAsButton_ = nullptr;
     QPushButton* removeButton_ = nullptr;
     std::vector<FormatRecord> shownFormats_;
+    // The device's answers per capture format: many formats share one capture format.
+    mutable std::map<std::vector<std::uint8_t>, bool> recordable_;
     bool updating_ = false;
 };
 

@@ -4,12 +4,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include "platform/codec/CodecManager.h"
 #include "platform/codec/CodecResult.h"
 #include "platform/codec/CodecSettings.h"
 #include "platform/codec/NamedFormats.h"
 #include "platform/codec/qt/DriverSettingsDialog.h"
+#include "platform/codec/qt/QtCodecDialogs.h"
 #include "platform/codec/qt/SoundSelectionDialog.h"
 #include "platform/profile/HexRecord.h"
 #include "tests/platform/profile/TempDir.h"
@@ -124,9 +126,29 @@ TEST_F(SoundSelection, SaveAsAndRemoveUpdateTheNamedFormatFile) {
     EXPECT_EQ(Names(dialog).size(), 3u);
 }
 
+TEST_F(SoundSelection, ModalChooserAnswersOkOrCancelled) {
+    QtCodecDialogs dialogs;
+    request.format = Find(6, 8000, 1);
+    request.startAtFormat = true;
+    auto answer = [](bool ok) {
+        QTimer::singleShot(0, [ok] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            ok ? dialog->accept() : dialog->reject();
+        });
+    };
+    answer(false);
+    EXPECT_EQ(dialogs.ChooseFormat(request), kErrCanceled);
+    answer(true);
+    EXPECT_EQ(dialogs.ChooseFormat(request), kOk);
+    EXPECT_TRUE(request.format == Find(6, 8000, 1));
+}
+
 TEST_F(SoundSelection, OnlyRecordableFormatsAreListedWhenAsked) {
     request.onlyRecordable = true;
-    request.canRecord = [](const FormatRecord& capture) {
+    int deviceQuestions = 0;
+    request.canRecord = [&](const FormatRecord& capture) {
+        ++deviceQuestions;
         return capture.Fields().sampleRate == 8000 && capture.Fields().channels == 1;
     };
     SoundSelectionDialog dialog(request);
@@ -145,6 +167,7 @@ TEST_F(SoundSelection, OnlyRecordableFormatsAreListedWhenAsked) {
         << "no built-in name records at 8,000 Hz mono";
     // Picking a format by hand leaves the name untitled.
     EXPECT_EQ(dialog.CurrentName(), "");
+    EXPECT_LE(deviceQuestions, 9 * 2 * 2) << "one question per capture format";
 }
 
 TEST_F(SoundSelection, DriverSettingsAreStoredForTheNextStream) {
