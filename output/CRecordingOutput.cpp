@@ -1,0 +1,121 @@
+#include "output/CRecordingOutput.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "platform/files/Paths.h"
+
+namespace tw {
+
+std::uint64_t SplitSizeBytes(std::int32_t splitSizeValue, std::int32_t splitSizeUnit) {
+    // Sign-extended as stored; a negative value becomes a huge size, as it always did.
+    std::uint64_t size = static_cast<std::uint64_t>(static_cast<std::int64_t>(splitSizeValue));
+    for (std::int32_t step = 0; step < splitSizeUnit && step < 4; ++step) size *= 1024;
+    return size;
+}
+
+std::string PartName(const std::string& baseName, std::uint32_t partNumber) {
+    // The extension is looked for in the last path component only: a "." in a directory name
+    // is not the start of an extension.
+    const std::size_t slash = baseName.find_last_of('/');
+    const std::size_t componentStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = baseName.find_last_of('.');
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "_%010lu", static_cast<unsigned long>(partNumber));
+    if (dot == std::string::npos || dot < componentStart) return baseName + suffix;
+    return baseName.substr(0, dot) + suffix + baseName.substr(dot);
+}
+
+CRecordingOutput::CRecordingOutput(OutputEvents& events) : events_(events) {}
+
+void CRecordingOutput::SetCurrentName(const std::string& path) {
+    std::lock_guard<sync::Mutex> lock(nameLock_);
+    fileName_ = path;
+}
+
+void CRecordingOutput::SetFileName(const std::string& path) {
+    SetCurrentName(path);
+    baseName_ = path;
+}
+
+std::string CRecordingOutput::FileName() const {
+    std::lock_guard<sync::Mutex> lock(nameLock_);
+    return fileName_;
+}
+
+bool CRecordingOutput::OpenCurrent() {
+    file_.SetName(FileName());
+    file_.SetNoHeader(noHeader_);
+    file_.SetFormat(format_);
+    if (file_.Open()) return true;
+    events_.OnFileError(FileOperation::Open, file_.Name(), file_.TakeLastError());
+    return false;
+}
+
+bool CRecordingOutput::Start(const OutputSettings& settings, const WAVEFORMATEX_EXT* format) {
+    settings_ = settings;
+    format_ = format;
+    totalBytes_.store(0, std::memory_order_relaxed);
+    partBytes_ = 0;
+    partNumber_ = 0;
+    flushCountdown_ = settings.closePeriod;
+    noHeader_ = settings.fileType != 0;
+    baseName_ = FileName();
+    return OpenCurrent();
+}
+
+bool CRecordingOutput::WriteResult(const void* data, std::size_t byteCount) {
+    std::size_t written = 0;
+    const bool ok = file_.Write(data, byteCount, written);
+    if (ok && written > 0) {
+        totalBytes_.fetch_add(written, std::memory_order_relaxed);
+        SplitCheck(written);
+        return true;
+    }
+    if (byteCount > 0) {
+        events_.OnFileError(FileOperation::Write, FileName(), file_.TakeLastError());
+        return false;
+    }
+    SplitCheck(0);
+    return true;
+}
+
+void CRecordingOutput::SplitCheck(std::uint64_t byteCount) {
+    partBytes_ += byteCount;
+    if (settings_.splitSizeBytes != 0 && partBytes_ >= settings_.splitSizeBytes) Split();
+}
+
+void CRecordingOutput::Split() {
+    if (!file_.Close(false)) {
+        events_.OnFileError(FileOperation::Close, FileName(), file_.TakeLastError());
+    }
+    std::string candidate;
+    do {
+        ++partNumber_;
+        candidate = PartName(baseName_, partNumber_);
+    } while (files::Exists(candidate) && partNumber_ != UINT32_MAX);
+    SetCurrentName(candidate);
+    partBytes_ = 0;
+    events_.OnSplit(OpenCurrent());
+}
+
+bool CRecordingOutput::PassDone() {
+    if (settings_.closePeriod <= 0) return true;
+    if (--flushCountdown_ > 0) return true;
+    flushCountdown_ = settings_.closePeriod;
+    // After a failed split there is no file: its writes are reported already.
+    if (!file_.IsOpen() || file_.Flush()) return true;
+    events_.OnFileError(FileOperation::Close, FileName(), file_.TakeLastError());
+    return false;
+}
+
+bool CRecordingOutput::Finish(bool conversionOk) {
+    const bool closed = file_.Close(true);
+    if (!closed) events_.OnFileError(FileOperation::Close, FileName(), file_.TakeLastError());
+    // A recording that produced no data leaves no file (neither ours nor the empty one of the
+    // test creation before the start).
+    if (conversionOk && closed && TotalBytes() == 0) files::Remove(FileName());
+    return closed;
+}
+
+}  // namespace tw

@@ -1,0 +1,144 @@
+#include "platform/files/File.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+#include "platform/files/FaultInjection.h"
+
+namespace tw::files {
+namespace {
+
+// Test hook state (FaultInjection.h). faultCode 0 = off. bytesLeft is consumed by writes.
+std::atomic<int> faultCode{0};
+std::atomic<std::uint64_t> faultBytesLeft{0};
+
+// How many of `wanted` bytes the injected fault lets through; sets `fail` when the write
+// must fail after those.
+std::size_t AllowedByFault(std::size_t wanted, int& fail) {
+    fail = faultCode.load(std::memory_order_acquire);
+    if (fail == 0) return wanted;
+    std::uint64_t left = faultBytesLeft.load(std::memory_order_acquire);
+    for (;;) {
+        const std::uint64_t take = left < wanted ? left : wanted;
+        if (faultBytesLeft.compare_exchange_weak(left, left - take)) {
+            if (take == wanted) fail = 0;
+            return static_cast<std::size_t>(take);
+        }
+    }
+}
+
+}  // namespace
+
+void InjectWriteFault(int errorCode, std::uint64_t bytesAllowed) {
+    faultBytesLeft.store(bytesAllowed, std::memory_order_release);
+    faultCode.store(errorCode, std::memory_order_release);
+}
+
+void ClearWriteFault() { faultCode.store(0, std::memory_order_release); }
+
+File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        Close();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+File::~File() { Close(); }
+
+int File::Create(const std::string& path) {
+    if (fd_ >= 0) return EBUSY;
+    if (path.find('\0') != std::string::npos) return EINVAL;
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return errno;
+    // Only a hint; a file system that ignores it changes nothing.
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    fd_ = fd;
+    return 0;
+}
+
+int File::Write(const void* data, std::size_t byteCount, std::size_t& bytesWritten) {
+    bytesWritten = 0;
+    if (fd_ < 0) return EBADF;
+    int injected = 0;
+    std::size_t allowed = byteCount;
+    if (faultCode.load(std::memory_order_acquire) != 0) {
+        // Like a full disk: rewriting bytes the file already holds needs no new space.
+        struct stat st {};
+        const off_t position = ::lseek(fd_, 0, SEEK_CUR);
+        std::size_t inPlace = 0;
+        if (position >= 0 && ::fstat(fd_, &st) == 0 && st.st_size > position) {
+            inPlace = static_cast<std::size_t>(st.st_size - position);
+        }
+        if (inPlace < byteCount) allowed = inPlace + AllowedByFault(byteCount - inPlace, injected);
+    }
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    while (bytesWritten < allowed) {
+        const ssize_t n = ::write(fd_, bytes + bytesWritten, allowed - bytesWritten);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return EIO;  // a regular file never accepts nothing without an error
+        bytesWritten += static_cast<std::size_t>(n);
+    }
+    return injected;
+}
+
+int File::SeekTo(std::uint64_t offset) {
+    if (fd_ < 0) return EBADF;
+    if (offset > static_cast<std::uint64_t>(INT64_MAX)) return EINVAL;
+    return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0 ? errno : 0;
+}
+
+int File::SeekToEnd() {
+    if (fd_ < 0) return EBADF;
+    return ::lseek(fd_, 0, SEEK_END) < 0 ? errno : 0;
+}
+
+int File::Size(std::uint64_t& byteCount) const {
+    byteCount = 0;
+    if (fd_ < 0) return EBADF;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return errno;
+    byteCount = static_cast<std::uint64_t>(st.st_size);
+    return 0;
+}
+
+int File::Truncate(std::uint64_t byteCount) {
+    if (fd_ < 0) return EBADF;
+    int r;
+    do {
+        r = ::ftruncate(fd_, static_cast<off_t>(byteCount));
+    } while (r != 0 && errno == EINTR);
+    return r != 0 ? errno : 0;
+}
+
+int File::Sync() {
+    if (fd_ < 0) return EBADF;
+    int r;
+    do {
+        r = ::fsync(fd_);
+    } while (r != 0 && errno == EINTR);
+    return r != 0 ? errno : 0;
+}
+
+int File::Close() {
+    if (fd_ < 0) return 0;
+    const int fd = fd_;
+    fd_ = -1;
+    // Never retried: after close() the descriptor may already belong to someone else.
+    return ::close(fd) != 0 && errno != EINTR ? errno : 0;
+}
+
+}  // namespace tw::files

@@ -1,0 +1,129 @@
+// Date and time markers in file names, at a fixed instant: 22 February 2010, 22:31:19.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+
+#include "output/FileNameMarkers.h"
+
+namespace tw {
+namespace {
+
+std::tm Instant() {
+    std::tm when{};
+    when.tm_year = 2010 - 1900;
+    when.tm_mon = 1;
+    when.tm_mday = 22;
+    when.tm_hour = 22;
+    when.tm_min = 31;
+    when.tm_sec = 19;
+    when.tm_wday = 1;
+    when.tm_yday = 52;
+    return when;
+}
+
+std::string Expand(const std::string& text, const std::string& dateSep,
+                   const std::string& timeSep) {
+    return ExpandTime(ExpandDate(text, dateSep, false, Instant()), timeSep, Instant());
+}
+
+TEST(FileNameMarkers, ExpansionExamples) {
+    struct Case {
+        const char* text;
+        const char* dateSep;
+        const char* timeSep;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"out *d *t.wav", "-", "-", "out 2010-02-22 22-31-19.wav"},
+        {"out *d *t.wav", "-", "", "out 2010-02-22 223119.wav"},
+        {"out *d *t.wav", "", "-", "out 20100222 22-31-19.wav"},
+        {"/rec/plain name.wav", "-", "-", "/rec/plain name.wav"},  // no markers
+        {"*D *T.wav", "-", "-", "*D *T.wav"},                      // case-sensitive
+        {"**d.wav", "-", "-", "*2010-02-22.wav"},                  // first asterisk stays
+        {"*d and *d", "_", "-", "2010_02_22 and 2010_02_22"},      // one instant for all
+        {"*t*t", "-", ":", "22:31:1922:31:19"},
+        {"*d", "--", "-", "2010--02--22"},                 // longer separators
+        {"*d.wav", "*d", "-", "2010*d02*d22.wav"},         // inserted text not rescanned
+        {"*d.wav", "*t", "", "20102231190222311922.wav"},  // ... but the time step sees *t
+        {"*d %Y.wav", "%", "%H", "2010%02%22 %Y.wav"},     // "%" shown literally
+        {"*t", "-", "%%", "22%%31%%19"},
+        {"*", "-", "-", "*"},
+        {"", "-", "-", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Expand(c.text, c.dateSep, c.timeSep), c.expected)
+            << c.text << " / " << c.dateSep << " / " << c.timeSep;
+    }
+}
+
+TEST(FileNameMarkers, DateOrders) {
+    EXPECT_EQ(
+        ReplaceMarker("out *d *t.wav", "*d", DatePattern(DateOrder::DayMonthYear, "."), Instant()),
+        "out 22.02.2010 *t.wav");
+    EXPECT_EQ(ReplaceMarker("*d", "*d", DatePattern(DateOrder::MonthDayYear, "/"), Instant()),
+              "02/22/2010");
+    EXPECT_EQ(ReplaceMarker("*d", "*d", DatePattern(DateOrder::YearMonthDay, ""), Instant()),
+              "20100222");
+}
+
+TEST(FileNameMarkers, DateOrderFromLocalePatterns) {
+    struct Case {
+        const char* pattern;
+        DateOrder order;
+    };
+    const Case cases[] = {
+        {"%m/%d/%y", DateOrder::MonthDayYear},      // C, en_US
+        {"%d.%m.%Y", DateOrder::DayMonthYear},      // de_DE
+        {"%d/%m/%Y", DateOrder::DayMonthYear},      // en_GB, fr_FR
+        {"%Y-%m-%d", DateOrder::YearMonthDay},      // sv_SE
+        {"%Y年%m月%d日", DateOrder::YearMonthDay},  // ja_JP
+        {"%e.%m.%Y", DateOrder::DayMonthYear},
+        {"%-d.%-m.%Y", DateOrder::DayMonthYear},
+        {"%Od/%Om/%Ey", DateOrder::DayMonthYear},
+        {"%m.%d.%Y", DateOrder::MonthDayYear},
+        {"%D", DateOrder::MonthDayYear},
+        {"%F", DateOrder::YearMonthDay},
+        {"%y-%d-%m", DateOrder::YearMonthDay},   // no order of ours: the default
+        {"%%d %m %Y", DateOrder::YearMonthDay},  // "%%d" is no day
+        {"%H:%M", DateOrder::YearMonthDay},
+        {"", DateOrder::YearMonthDay},
+        {"%", DateOrder::YearMonthDay},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DateOrderFromPattern(c.pattern), c.order) << c.pattern;
+    }
+}
+
+TEST(FileNameMarkers, SystemOrderFollowsTheUserLocale) {
+    const char* saved = std::getenv("LC_ALL");
+    const std::string savedValue = saved ? saved : "";
+    ::setenv("LC_ALL", "C", 1);  // D_FMT "%m/%d/%y"
+    EXPECT_EQ(SystemDateOrder(), DateOrder::MonthDayYear);
+    EXPECT_EQ(ExpandDate("*d", "-", true, Instant()), "02-22-2010");
+    EXPECT_EQ(ExpandDate("*d", "-", false, Instant()), "2010-02-22");
+    ::setenv("LC_ALL", "xx_NOWHERE.bogus", 1);  // a locale that cannot be loaded
+    EXPECT_EQ(SystemDateOrder(), DateOrder::YearMonthDay);
+    if (saved) {
+        ::setenv("LC_ALL", savedValue.c_str(), 1);
+    } else {
+        ::unsetenv("LC_ALL");
+    }
+}
+
+TEST(FileNameMarkers, FormattedTextLongerThan127CharactersBecomesEmpty) {
+    EXPECT_EQ(FormatTime(std::string(127, 'x'), Instant()), std::string(127, 'x'));
+    EXPECT_EQ(FormatTime(std::string(128, 'x'), Instant()), "");
+    EXPECT_EQ(Expand("a*db", std::string(60, '-'), "-"), "ab");
+}
+
+TEST(FileNameMarkers, NowFormsReadTheClock) {
+    EXPECT_TRUE(std::regex_match(FormatNow("%Y.%m.%d %H:%M:%S"),
+                                 std::regex(R"(\d{4}\.\d{2}\.\d{2} \d{2}:\d{2}:\d{2})")));
+    EXPECT_TRUE(std::regex_match(ExpandTime(ExpandDate("*d *t", "-", false), "-"),
+                                 std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}-\d{2}-\d{2})")));
+}
+
+}  // namespace
+}  // namespace tw
