@@ -240,18 +240,16 @@ void TestWaveInDevice::GeneratorLoop() {
             continue;
         }
         const std::uint64_t elapsedMs = sync::TickCount64() - runStartMs;
-        std::uint64_t due = elapsedMs * bytesPerSecond / 1000;
-        due -= due % frameBytes;
+        const std::uint64_t due = elapsedMs * bytesPerSecond / 1000;
         if (due > producedInRun + bytesPerSecond) {
             // Far behind (the process was stopped): skip ahead as a device would overrun.
             producedInRun = due - chunkBytes_;
         }
-        if (producedInRun < due) {
-            const std::uint32_t n =
-                static_cast<std::uint32_t>(std::min<std::uint64_t>(chunkBytes_, due - producedInRun));
-            Generate(chunk_.data(), n);
-            Deliver(chunk_.data(), n, state.generation);
-            producedInRun += n;
+        if (producedInRun + chunkBytes_ <= due) {
+            // Whole chunks only, so the stream is cut the same way at every speed.
+            Generate(chunk_.data(), chunkBytes_);
+            Deliver(chunk_.data(), chunkBytes_, state.generation);
+            producedInRun += chunkBytes_;
             continue;
         }
         const std::uint64_t nextDueMs = ((producedInRun + chunkBytes_) * 1000 + bytesPerSecond - 1) / bytesPerSecond;
