@@ -154,6 +154,9 @@ void CRecordThread::PostPosition() {
 
 int CRecordThread::RestartDevice() {
     CollectBuffers();
+    // Stopped first, the device's count is final when it is read, so the recording's
+    // position stays exact across the restart.
+    StopDevice();
     if (waveIn_) {
         std::uint32_t bytes = 0;
         if (waveIn_->GetPositionBytes(&bytes) == MMSYSERR_NOERROR) positionBase_ += bytes;
@@ -163,12 +166,15 @@ int CRecordThread::RestartDevice() {
     deviceEvent_.Reset();
     if (reset != 0 || StartDevice() != 0) return -1;
     pending_.store(0, std::memory_order_relaxed);
-    // The buffer the device was filling keeps what it holds and goes on to the converter, so
-    // the restart costs only the moment between the reset and the start.
-    WAVEHDR& current = headers_[doneIndex_];
-    if ((HeaderFlags(current) & WHDR_DONE) && (current.dwUser & kAtDevice) &&
-        current.dwBytesRecorded > 0) {
-        HandOn(current);
+    // What the device recorded before the reset goes on to the converter (no lost piece is
+    // counted for it), so the restart costs only the moment between the stop and the start.
+    for (std::uint32_t n = 0; n < bufferCount_; ++n) {
+        WAVEHDR& header = headers_[doneIndex_];
+        if (!(HeaderFlags(header) & WHDR_DONE) || !(header.dwUser & kAtDevice) ||
+            header.dwBytesRecorded == 0) {
+            break;
+        }
+        HandOn(header);
     }
     addIndex_ = doneIndex_;
     int result = 0;
@@ -205,7 +211,12 @@ int CRecordThread::OnStart() {
         device_ = ring_->device;
         if (device_ >= 0 && OpenDevice() != 0) return -1;
     }
-    if (device_ < 0) return -1;
+    if (device_ < 0) {
+        // Nothing to record from: the counts just released are drained without effect, and
+        // no pass reports a failure for a device that was never meant to open.
+        stopped_ = 1;
+        return -1;
+    }
     return StartDevice();
 }
 

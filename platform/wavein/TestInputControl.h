@@ -23,7 +23,8 @@ public:
     void Heal(WaveInCall call);
     void Clear();  // no failures, start position 0, counts kept
 
-    // Devices opened from now on start with this byte position (a Reset goes back to 0).
+    // Devices opened from now on start with this byte position: it holds from the open until
+    // the first Start (also through a Reset before it); later Resets go back to 0.
     void SetStartPosition(std::uint32_t byteCount);
     std::uint32_t StartPosition() const;
 

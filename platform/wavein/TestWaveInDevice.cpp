@@ -136,6 +136,12 @@ MMRESULT TestWaveInDevice::AddBuffer(WAVEHDR* header) {
 }
 MMRESULT TestWaveInDevice::Start() {
     TW_FAULT(Start);
+    // The start position holds until the first start, through the reset a recorder makes
+    // right after opening; later resets go back to 0 as on any device.
+    if (!started_) {
+        SetPosition(control_->StartPosition());
+        started_ = true;
+    }
     return QueuedWaveInDevice::Start();
 }
 MMRESULT TestWaveInDevice::Stop() {

@@ -48,6 +48,7 @@ private:
     const std::vector<std::uint8_t> fileData_;  // the looped data of a file source
     const std::uint32_t chunkBytes_;            // 10 ms, whole frames
     sync::Event wake_{sync::Event::Reset::Auto};
+    bool started_ = false;  // caller's thread only
 
     // generator thread only
     std::vector<std::uint8_t> chunk_;
