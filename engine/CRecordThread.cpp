@@ -110,8 +110,10 @@ int CRecordThread::CollectBuffers() {
     for (std::uint32_t n = 0; n < bufferCount_; ++n) {
         WAVEHDR& header = headers_[doneIndex_];
         if (!(HeaderFlags(header) & WHDR_DONE) || !(header.dwUser & kAtDevice)) break;
-        HandOn(header);
+        // Counted off before the hand-over, so the converter never sees its buffer still
+        // counted as queued.
         const std::int32_t left = pending_.fetch_sub(1, std::memory_order_relaxed) - 1;
+        HandOn(header);
         if (!stopped_ && left <= 0) lostPieces_.fetch_add(1, std::memory_order_relaxed);
     }
     PostPosition();

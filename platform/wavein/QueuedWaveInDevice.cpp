@@ -108,12 +108,14 @@ QueuedWaveInDevice::RunState QueuedWaveInDevice::Snapshot() {
 }
 
 std::uint32_t QueuedWaveInDevice::Deliver(const std::uint8_t* data, std::uint32_t byteCount,
-                                          std::uint64_t generation) {
+                                          std::uint64_t generation, bool* current) {
     std::uint32_t taken = 0;
     bool handedBack = false;
     {
         sync::SingleLock lock(lock_);
-        if (!running_ || closed_ || generation != generation_) return 0;
+        const bool same = running_ && !closed_ && generation == generation_;
+        if (current) *current = same;
+        if (!same) return 0;
         while (taken < byteCount && head_) {
             WAVEHDR* header = head_;
             const std::uint32_t space = header->dwBufferLength - header->dwBytesRecorded;
