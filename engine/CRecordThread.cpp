@@ -31,8 +31,8 @@ CRecordThread::CRecordThread(CBufferRing* ring, OscilloscopeSink* scope,
 CRecordThread::~CRecordThread() { Stop(); }
 
 int CRecordThread::Start() {
+    if (!ring_ || HasThread()) return -1;  // never free the memory of a running recorder
     sampleMemory_.reset();
-    if (!ring_) return -1;
     bufferSize_ = ring_->bufferSize;
     bufferCount_ = ring_->bufferCount;
     holdCount_ = ring_->holdCount;
