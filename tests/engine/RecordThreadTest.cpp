@@ -59,7 +59,7 @@ TEST_F(RecordThread, PositionGrowsAndTheStopPostsTheLastOne) {
     EXPECT_EQ(before.back().message, WM_REC_POSITION) << "the stop posts the final position";
     // Nothing more while stopped, even as the returned buffers are collected.
     ASSERT_TRUE(consumer_->WaitUntil([&] {
-        return consumer_->TakenLocked() == control_->Calls(WaveInCall::AddBuffer);
+        return consumer_->TakenLocked() == Queued();
     }));
     EXPECT_EQ(Count(sink_.Drain(), WM_REC_POSITION), 0u);
 }
@@ -130,7 +130,7 @@ TEST_F(RecordThread, NoLostPiecesForBuffersCollectedAfterTheStop) {
     EXPECT_EQ(recorder_->Pending(), 0) << "all handed on before the stop completed";
     EXPECT_GE(control_->Calls(WaveInCall::AddBuffer), 6u);
     ASSERT_TRUE(consumer_->WaitUntil([&] {
-        return consumer_->TakenLocked() == control_->Calls(WaveInCall::AddBuffer);
+        return consumer_->TakenLocked() == Queued();
     }));
     EXPECT_EQ(recorder_->LostPieces(), 0);
 }
@@ -140,7 +140,6 @@ TEST_F(RecordThread, RestartsTheDeviceBeforeItsPositionWraps) {
     const std::uint32_t start = 4294967295u - 16 * kBufferBytes - 3 * kBufferBytes;
     control_->SetStartPosition(start);
     StartRecording();
-    const std::uint32_t resetsAtStart = control_->Calls(WaveInCall::Reset);
     std::uint64_t last = 0;
     while (last <= 4294967296ull + 5 * kBufferBytes) {
         const std::uint64_t position = NextPosition();
@@ -148,7 +147,8 @@ TEST_F(RecordThread, RestartsTheDeviceBeforeItsPositionWraps) {
         ASSERT_LT(position - start, 4000000u) << "recording far past the restart point";
         last = position;
     }
-    EXPECT_GT(control_->Calls(WaveInCall::Reset), resetsAtStart) << "the device was restarted";
+    // One reset follows the open; any more before the stop is a restart.
+    EXPECT_GE(control_->Calls(WaveInCall::Reset), 2u) << "the device was restarted";
     StopRecording();
     const std::uint64_t recorded = recorder_->Position() - start;
     ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->ByteCountLocked() >= recorded; }));
@@ -216,7 +216,7 @@ TEST_F(RecordThread, OneBoxPerFailureEpisodeAndAgainAfterTheNextStart) {
     control_->Heal(WaveInCall::Close);
     StopRecording();  // the device still open from the failed close is closed now
     ASSERT_TRUE(consumer_->WaitUntil([&] {
-        return consumer_->TakenLocked() == control_->Calls(WaveInCall::AddBuffer);
+        return consumer_->TakenLocked() == Queued();
     }));
     control_->Fail(WaveInCall::Start, wavein::MMSYSERR_NODRIVER, 1);
     recorder_->RequestStart();
@@ -235,7 +235,7 @@ TEST_F(RecordThread, StartClosesADeviceThatTheLastStopCouldNotClose) {
     EXPECT_EQ(Count(before, WM_ENGINE_ERROR), 1u);
     // As the conversion thread would before the next start: every buffer is given back.
     ASSERT_TRUE(consumer_->WaitUntil([&] {
-        return consumer_->TakenLocked() == control_->Calls(WaveInCall::AddBuffer);
+        return consumer_->TakenLocked() == Queued();
     }));
     control_->Heal(WaveInCall::Close);
     const std::uint32_t opens = control_->Calls(WaveInCall::Open);
