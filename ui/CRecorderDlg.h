@@ -1,0 +1,277 @@
+#pragma once
+// The main window: the only place where recording is started, paused and stopped. It owns
+// every long-lived object of the program: the settings, the parsed command line, the output
+// location, the buffer ring shared by the two workers, the recording thread and the
+// conversion thread. The workers never call into it: they post messages (through its
+// DialogMessageSink), which it handles in posting order on the user-interface thread.
+//
+// Life: the constructor loads the settings (the run counter is written at once), parses the
+// command line (usage window on a faulty line), builds the controls and runs the
+// initialisation (engine built when a usable format is stored or named, timer started,
+// automatic recording posted, welcome box on the first start). exec() runs it modally; the
+// Exit sequence stops any recording first and closes the window when the conversion worker
+// has reported its stop. Closing (or destroying) writes the settings and ends both workers.
+//
+// User-interface thread only.
+
+#include <QDialog>
+#include <QPointer>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CCommandLineOptions.h"
+#include "app/CSettings.h"
+#include "engine/CBufferRing.h"
+#include "engine/CRecordThread.h"
+#include "output/COutputLocation.h"
+#include "platform/prompt/MessageBoxes.h"
+#include "ui/ConverterPort.h"
+#include "ui/DialogMessageSink.h"
+#include "ui/StatusText.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QAbstractButton;
+class QSystemTrayIcon;
+
+namespace tw {
+
+class OscilloscopeSink;
+class Shell;
+class PowerControl;
+class CShutdownDlg;
+class CAudioSourceDlg;
+class COscilloscope;
+
+// What the main window is built from. `boxes`, `makeConverter`, `shell` and `power` are
+// required; the rest has a default that is the program's own.
+struct RecorderDlgEnvironment {
+    std::string settingsPath;             // the settings file ("Tapewise.ini")
+    std::vector<std::string> arguments;   // the command line after the program path
+    MessageBoxes* boxes = nullptr;        // every message box of the window and the engine
+    // Makes the conversion worker for the ring (worker id 2).
+    std::function<std::unique_ptr<ConverterPort>(CBufferRing*)> makeConverter;
+    // The wave input; null: the program's own (the test input when TAPEWISE_TEST_INPUT is set).
+    std::shared_ptr<wavein::WaveInService> waveIn;
+    // The save dialog of Browse: given the filter in Qt form, returns the chosen path or an
+    // empty text. Null: a QFileDialog.
+    std::function<std::string(QWidget* owner, const QString& filter)> saveDialog;
+    // Starts the mixer and opens recordings (Mixer, Play); required.
+    Shell* shell = nullptr;
+    // The system action after a timed recording (the countdown window); required.
+    PowerControl* power = nullptr;
+    // Runs the countdown window in place of exec() (tests). Null: exec().
+    std::function<int(CShutdownDlg& dialog)> runShutdown;
+    // Runs the audio source window in place of exec(); true for OK. Null: exec().
+    std::function<bool(CAudioSourceDlg& dialog)> runAudioSource;
+};
+
+class CRecorderDlg : public QDialog {
+    Q_OBJECT
+public:
+    // Control ids of template 102.
+    enum ControlId : int {
+        kIdExit = 2,
+        kIdRecord = 1000,
+        kIdStop = 1001,
+        kIdPause = 1002,
+        kIdCpuIndicator = 1004,
+        kIdFormatLabel = 1005,
+        kIdRecordingTime = 1006,
+        kIdSize = 1007,
+        kIdBrowse = 1008,
+        kIdFileName = 1009,
+        kIdQueue = 1010,
+        kIdCpuUsage = 1013,
+        kIdState = 1014,
+        kIdPeriod = 1015,
+        kIdScope = 1016,
+        kIdLost = 1017,
+        kIdFast = 1018,
+        kIdInfo = 1019,
+        kIdRemaining = 1020,
+        kIdWrittenTime = 1021,
+        kIdBufferMode = 1022,
+        kIdConfig = 1023,
+        kIdPlay = 1024,
+        kIdMixer = 1025,
+        kIdWave = 1026,
+        kIdSource = 1027,
+        kIdSourceCaption = 1034,
+    };
+
+    static constexpr int kTemplateWidthDu = 233;
+    static constexpr int kTemplateHeightDu = 106;
+    static constexpr int kTimerPeriodMs = 500;
+
+    explicit CRecorderDlg(RecorderDlgEnvironment environment, QWidget* parent = nullptr);
+    ~CRecorderDlg() override;
+
+    // The control with this template id, or null.
+    QWidget* Control(int id) const;
+    QString ControlText(int id) const;
+
+    CSettings& Settings() { return *settings_; }
+    CCommandLineOptions& CommandLine() { return *commandLine_; }
+    COutputLocation& Location() { return location_; }
+    CRecordThread& Recorder() { return *recorder_; }
+    ConverterPort& Converter() { return *converter_; }
+    const CBufferRing& Ring() const { return ring_; }
+    COscilloscope& Scope() { return *scope_; }
+
+    // Commands, as the buttons, menus and messages give them.
+    void OnRecord();
+    void OnPause();
+    void OnStopButton();
+    void ChooseFormat();
+    void Browse();
+    void SetFileType(int type);
+    void ApplySettings();
+    void ApplyPriorities();
+    void ApplyTemplate();
+    void ChooseSource();
+    void ShowSource();
+    void StartMixer();
+    void PlayRecording();
+
+    // The recording state, for the status display and tests.
+    bool Stopping() const { return stopping_; }
+    bool ExitRequested() const { return exitRequested_; }
+    int StopPresses() const { return stopPresses_; }
+    std::int64_t StartClockMs() const { return startClock_; }
+    std::uint32_t MsPerBuffer() const { return msPerBuffer_; }
+    int RingBuffers() const { return ringBuffers_; }
+    int CpuImage() const { return cpuImage_; }
+    // The notification icon's image: true while it shows the recording picture.
+    bool TrayShowsRecording() const { return trayRecordingImage_; }
+    bool Destroyed() const { return destroyed_; }
+
+    // Milliseconds since the process started (the clock of the command-line period).
+    static std::int64_t ProcessClockMs();
+    // Exit attempts of this process; never reset.
+    static int ExitAttempts();
+
+    // The Exit sequence (Exit button, menu Exit, the window's close box).
+    void reject() override;
+    // Enter and the OK command do nothing.
+    void accept() override;
+
+protected:
+    bool event(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void BuildControls();
+    void BindCommands();
+    void OnInitDialog();
+    void LoadInitialState();
+    int AllocateRing();
+    void FreeRing();
+    int RebuildEngine();
+    int AdoptFormat();
+    int DescribeFormat();
+    void UpdateFastButton();
+    void UpdateCfgButton();
+    void UpdateInfoButton();
+    void FixExtension();
+    void StoreFastMode();
+    void ApplyBufferMode();
+    void StopRecording();
+    void EndDialog(int result);
+    void OnDestroy();
+    void PauseSnapshot(bool force);
+    void PeriodCheck();
+    void SetIdleTitle();
+    void SetRecordingTitle();
+    void ShowRecordingControls();
+    void ShowIdleControls();
+    void SetCpuImage(int index);
+    void ApplyTrayMode();
+    void SetTrayIcon(bool recording);
+    void SetWaitCursor(bool on);
+    void ToggleOscilloscope();
+    OutputLocationSettings LocationSettings() const;
+
+    // Worker messages.
+    void HandleEngineMessage(std::uint32_t message, std::intptr_t wParam, std::intptr_t lParam);
+    void OnWorkerStarted(std::intptr_t workerId);
+    void OnWorkerStopped(std::intptr_t workerId);
+    void OnWorkerPaused(std::intptr_t result);
+    void OnRecPosition();
+    void OnConvProgress(std::intptr_t milliseconds);
+    void OnFileSplit();
+
+    // Status display.
+    void OnTimer();
+    void RefreshState();
+    void RefreshRecordingTime();
+    void RefreshWrittenTime();
+    void RefreshSize();
+    void RefreshRemaining();
+    void RefreshQueue();
+    void RefreshLost();
+    void RefreshCpu(std::uint32_t milliseconds);
+    void RefreshPeriodLabel();
+    void SetText(int id, const std::string& text);
+    int GetIntItem(int item) const;
+    std::string GetStringItem(int item) const;
+
+    bool IsChecked(int id) const;
+    void SetChecked(int id, bool checked);
+    void Enable(int id, bool enabled);
+
+    RecorderDlgEnvironment env_;
+    MessageBoxes& boxes_;
+    DialogMessageSink sink_;
+
+    // The long-lived objects, in construction order.
+    CBufferRing ring_;
+    std::unique_ptr<CRecordThread> recorder_;
+    std::unique_ptr<ConverterPort> converter_;
+    std::unique_ptr<CSettings> settings_;
+    std::unique_ptr<CCommandLineOptions> commandLine_;
+    COutputLocation location_;
+    std::unique_ptr<wavein::WAVEHDR[]> headers_;  // the ring's header array
+
+    std::map<int, QWidget*> controls_;
+    COscilloscope* scope_ = nullptr;  // control 1016, drawn into by the recording thread
+    std::unique_ptr<QSystemTrayIcon> trayIcon_;  // only where a notification area exists
+    bool trayRecordingImage_ = false;
+
+    // Dialog state.
+    bool initialised_ = false;
+    int trayMode_ = 0;
+    bool trayFlash_ = false;
+    int ringBuffers_ = 0;
+    std::uint32_t msPerBuffer_ = 0;
+    std::int64_t startClock_ = 0;
+    bool stopping_ = false;
+    bool exitRequested_ = false;
+    bool templateDirty_ = false;
+    // From Record's start request to the converter's stop report.
+    bool cycleRunning_ = false;
+    int stopPresses_ = 0;
+    bool waitCursor_ = false;
+    bool destroyed_ = false;
+    int timerId_ = 0;
+    int cpuImage_ = -1;
+
+    // Status bookkeeping.
+    StateField stateField_;
+    SlowTickCounter slowTicks_;
+    int queueShown_ = -1;
+    std::uint64_t freeSpace_ = 0;
+    bool remainingShown_ = false;
+    std::uint64_t shownRemaining_ = 0;
+};
+
+}  // namespace tw
