@@ -58,7 +58,7 @@ Qt::Alignment TextAlignment(std::uint32_t style) {
 COptionsPageBase::COptionsPageBase(unsigned templateId, CSettings* settings,
                                    MessageBoxes& boxes, QWidget* parent)
     : QWidget(parent), templateId_(templateId), settings_(settings), boxes_(boxes) {
-    const DialogTemplate* dialog = FindOptionsPageTemplate(templateId);
+    const DialogTemplate* dialog = FindDialogTemplate(templateId);
     assert(dialog != nullptr);
     BuildControls(*dialog);
 }

@@ -6,11 +6,11 @@ namespace {
 using CC = ControlClass;
 
 constexpr int kPageWidth = 212;
-constexpr int kPageHeight = 176;
+constexpr int kPageHeight = 194;
 constexpr std::uint32_t kTab = kStyleTabStop;
 
 // The Default button sits at the same place on every page.
-constexpr ControlTemplate kDefaultButton = {1135, CC::PushButton, "Default", 155, 156, 50, 14,
+constexpr ControlTemplate kDefaultButton = {1135, CC::PushButton, "Default", 155, 175, 50, 14,
                                             kTab};
 
 constexpr ControlTemplate kUserInterface[] = {
@@ -85,9 +85,9 @@ constexpr ControlTemplate kAdvanced[] = {
     {kNoId, CC::Label, "User interface", 20, 94, 50, 8, 0},
     {1133, CC::Trackbar, "", 72, 92, 126, 16, kTab | kStyleTicks},
     {kNoId, CC::Label, "Normal          Higher        Highest", 72, 109, 126, 8, 0},
-    {kNoId, CC::Label, "Buffers count\n(1second = 1buffer)", 7, 131, 64, 18, kStyleMultiLine},
-    {1136, CC::Trackbar, "", 72, 129, 126, 16, kTab | kStyleTicks},
-    {kNoId, CC::Label, "1                     5                        10", 72, 146, 126, 8, 0},
+    {kNoId, CC::Label, "Buffers count\n(1second = 1buffer)", 7, 129, 198, 18, kStyleMultiLine},
+    {1136, CC::Trackbar, "", 14, 148, 184, 16, kTab | kStyleTicks},
+    {kNoId, CC::Label, "1                     5                        10", 14, 165, 138, 8, 0},
     kDefaultButton,
 };
 

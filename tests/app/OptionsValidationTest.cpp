@@ -2,6 +2,8 @@
 // from 0 to 32767, separators longer than three characters. A refusal shows a warning, puts
 // the focus on the field and keeps the sheet open on the page; nothing is stored.
 
+#include <functional>
+
 #include "OptionsTestSupport.h"
 #include "app/DataExchange.h"
 
@@ -77,6 +79,33 @@ TEST_F(OptionsValidationTest, LeavingThePageWithARefusedValueStaysOnIt) {
     EXPECT_FALSE(sheet_->isVisible());
     EXPECT_EQ(Changed(before_, ReadFile()), std::vector<int>{});
     EXPECT_EQ(FileValue(item::OptActivePage), "1");
+}
+
+// The warning about a refused value shows over the page it is about, not over the page the
+// user wanted to go to.
+class PageNotingBoxes final : public MessageBoxes {
+public:
+    std::function<void()> onAsk;
+    MsgAnswer Ask(const std::string&, const std::string&, MsgIcon, MsgButtons) override {
+        onAsk();
+        return MsgAnswer::Ok;
+    }
+    void Alert(const std::string&, const std::string&, MsgIcon) override {}
+};
+
+TEST_F(OptionsTest, RefusalWarningShowsOverThePageBeingLeft) {
+    WriteFile("[Others]\nOptActivePage=1\n");
+    PageNotingBoxes boxes;
+    Sheet sheet(&Settings(), boxes, InputDeviceList{});
+    sheet.show();
+    std::vector<QWidget*> showing;
+    boxes.onAsk = [&] { showing.push_back(sheet.Tabs()->currentWidget()); };
+    Retype(sheet.FilePage()->ControlAs<QLineEdit>(Page4::kClosePeriodId), "x");
+    ClickTab(sheet, Sheet::kAdvancedPage);
+    ASSERT_EQ(showing.size(), 1u);
+    EXPECT_EQ(showing.front(), sheet.FilePage());
+    EXPECT_TRUE(sheet.FilePage()->isVisible());
+    EXPECT_FALSE(sheet.AdvancedPage()->isVisible());
 }
 
 TEST_F(OptionsValidationTest, NumberFieldLimits) {
