@@ -11,7 +11,6 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QStyle>
-
 #include <algorithm>
 #include <cassert>
 
@@ -55,8 +54,8 @@ Qt::Alignment TextAlignment(std::uint32_t style) {
 
 }  // namespace
 
-COptionsPageBase::COptionsPageBase(unsigned templateId, CSettings* settings,
-                                   MessageBoxes& boxes, QWidget* parent)
+COptionsPageBase::COptionsPageBase(unsigned templateId, CSettings* settings, MessageBoxes& boxes,
+                                   QWidget* parent)
     : QWidget(parent), templateId_(templateId), settings_(settings), boxes_(boxes) {
     const DialogTemplate* dialog = FindDialogTemplate(templateId);
     assert(dialog != nullptr);
@@ -65,9 +64,7 @@ COptionsPageBase::COptionsPageBase(unsigned templateId, CSettings* settings,
 
 COptionsPageBase::~COptionsPageBase() = default;
 
-QString COptionsPageBase::Title() const {
-    return QString::fromUtf8(OptionsPageTitle(templateId_));
-}
+QString COptionsPageBase::Title() const { return QString::fromUtf8(OptionsPageTitle(templateId_)); }
 
 QWidget* COptionsPageBase::Control(int id) const {
     const auto found = controls_.find(id);
@@ -92,73 +89,73 @@ void COptionsPageBase::BuildControls(const DialogTemplate& dialog) {
         }
         QWidget* widget = nullptr;
         switch (c.controlClass) {
-        case ControlClass::GroupBox:
-            widget = new QGroupBox(text, this);
-            break;
-        case ControlClass::RadioButton: {
-            auto* radio = new QRadioButton(text, this);
-            radio->setAutoExclusive(false);  // the group decides
-            if (radios == nullptr || (c.style & kStyleGroup)) {
-                radios = new QButtonGroup(this);
-                radioGroups_[c.id] = radios;
+            case ControlClass::GroupBox:
+                widget = new QGroupBox(text, this);
+                break;
+            case ControlClass::RadioButton: {
+                auto* radio = new QRadioButton(text, this);
+                radio->setAutoExclusive(false);  // the group decides
+                if (radios == nullptr || (c.style & kStyleGroup)) {
+                    radios = new QButtonGroup(this);
+                    radioGroups_[c.id] = radios;
+                }
+                radios->addButton(radio, static_cast<int>(radios->buttons().size()));
+                widget = radio;
+                break;
             }
-            radios->addButton(radio, static_cast<int>(radios->buttons().size()));
-            widget = radio;
-            break;
-        }
-        case ControlClass::CheckBox: {
-            auto* box = new QCheckBox(this);
-            if (c.style & kStyleMultiLine) {
-                // A check box does not wrap its text by itself.
-                const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
-                                      style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing,
-                                                           nullptr, box);
-                box->setText(WrapToWidth(text, box->fontMetrics(), rect.width() - indicator));
-            } else {
-                box->setText(text);
+            case ControlClass::CheckBox: {
+                auto* box = new QCheckBox(this);
+                if (c.style & kStyleMultiLine) {
+                    // A check box does not wrap its text by itself.
+                    const int indicator =
+                        style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
+                        style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
+                    box->setText(WrapToWidth(text, box->fontMetrics(), rect.width() - indicator));
+                } else {
+                    box->setText(text);
+                }
+                box->setAccessibleName(text);
+                widget = box;
+                break;
             }
-            box->setAccessibleName(text);
-            widget = box;
-            break;
-        }
-        case ControlClass::DropDownList: {
-            auto* list = new QComboBox(this);
-            if (!text.isEmpty()) {
-                list->addItems(text.split(QLatin1Char('\n')));
+            case ControlClass::DropDownList: {
+                auto* list = new QComboBox(this);
+                if (!text.isEmpty()) {
+                    list->addItems(text.split(QLatin1Char('\n')));
+                }
+                widget = list;
+                break;
             }
-            widget = list;
-            break;
-        }
-        case ControlClass::Trackbar: {
-            auto* slider = new QSlider(Qt::Horizontal, this);
-            slider->setTickPosition((c.style & kStyleTicks) ? QSlider::TicksBelow
-                                                            : QSlider::NoTicks);
-            widget = slider;
-            break;
-        }
-        case ControlClass::Edit: {
-            auto* edit = new QLineEdit(text, this);
-            if (c.style & kStyleRight) {
-                edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            case ControlClass::Trackbar: {
+                auto* slider = new QSlider(Qt::Horizontal, this);
+                slider->setTickPosition((c.style & kStyleTicks) ? QSlider::TicksBelow
+                                                                : QSlider::NoTicks);
+                widget = slider;
+                break;
             }
-            widget = edit;
-            break;
-        }
-        case ControlClass::PushButton:
-        case ControlClass::DefaultPushButton:
-            widget = new QPushButton(text, this);
-            break;
-        case ControlClass::Label:
-        default: {
-            // The pages use no other kind; anything else would be shown as its text.
-            auto* label = new QLabel(this);
-            label->setTextFormat(Qt::PlainText);
-            label->setText(text);
-            label->setAlignment(TextAlignment(c.style));
-            label->setWordWrap((c.style & kStyleMultiLine) != 0);
-            widget = label;
-            break;
-        }
+            case ControlClass::Edit: {
+                auto* edit = new QLineEdit(text, this);
+                if (c.style & kStyleRight) {
+                    edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                }
+                widget = edit;
+                break;
+            }
+            case ControlClass::PushButton:
+            case ControlClass::DefaultPushButton:
+                widget = new QPushButton(text, this);
+                break;
+            case ControlClass::Label:
+            default: {
+                // The pages use no other kind; anything else would be shown as its text.
+                auto* label = new QLabel(this);
+                label->setTextFormat(Qt::PlainText);
+                label->setText(text);
+                label->setAlignment(TextAlignment(c.style));
+                label->setWordWrap((c.style & kStyleMultiLine) != 0);
+                widget = label;
+                break;
+            }
         }
         widget->setGeometry(rect);
         if (c.id != kNoId) {

@@ -21,7 +21,6 @@
 // User-interface thread only.
 
 #include <QWidget>
-
 #include <map>
 #include <string>
 

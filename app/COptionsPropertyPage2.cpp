@@ -65,9 +65,8 @@ int COptionsPropertyPage2::RefreshControls() {
     FillDeviceList();
     ControlAs<QSlider>(kBeReadyTimeId)->setValue(beReadyTime_);
     auto* list = ControlAs<QComboBox>(kDeviceListId);
-    list->setCurrentIndex(recordingDevice_ >= 0 && recordingDevice_ < list->count()
-                              ? recordingDevice_
-                              : -1);
+    list->setCurrentIndex(
+        recordingDevice_ >= 0 && recordingDevice_ < list->count() ? recordingDevice_ : -1);
     return 0;
 }
 

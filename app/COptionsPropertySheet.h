@@ -21,7 +21,6 @@
 // nothing); `boxes` must outlive the sheet.
 
 #include <QDialog>
-
 #include <array>
 
 #include "app/InputDeviceList.h"
@@ -99,8 +98,8 @@ private:
     QTabWidget* tabs_;
     QPushButton* okButton_;
     QPushButton* cancelButton_;
-    int activeIndex_ = 0;      // the page that was showing before a tab change
-    bool switching_ = false;   // inside a page change made by the sheet itself
+    int activeIndex_ = 0;     // the page that was showing before a tab change
+    bool switching_ = false;  // inside a page change made by the sheet itself
 };
 
 }  // namespace tw

@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSlider>
-
 #include <charconv>
 #include <limits>
 

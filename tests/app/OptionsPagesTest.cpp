@@ -2,7 +2,6 @@
 // example and typing limits, the Misc page's device list.
 
 #include <QPushButton>
-
 #include <ctime>
 
 #include "OptionsTestSupport.h"
@@ -143,7 +142,7 @@ TEST_F(OptionsPagesTest, AdvancedPageShowsStoredValuesAndDefaults) {
         int stored;
         int byDefault;
     } sliders[] = {
-        {Page3::kProcessId, 2, true, 2, 1},          {Page3::kRecordingThreadId, 2, false, 2, 0},
+        {Page3::kProcessId, 2, true, 2, 1},           {Page3::kRecordingThreadId, 2, false, 2, 0},
         {Page3::kConversionThreadId, 2, false, 1, 0}, {Page3::kUserIntThreadId, 2, true, 2, 0},
         {Page3::kTotalBuffTimeId, 9, true, 9, 5},
     };
@@ -178,8 +177,9 @@ TEST_F(OptionsPagesTest, DefaultOnOnePageLeavesTheOtherPagesAlone) {
 // Values the user interface never produces: the controls show what they can, and what the
 // user did not change is not lost.
 TEST_F(OptionsPagesTest, ValuesOutsideTheControlsAreKeptUntilChanged) {
-    WriteFile("[Priority]\nProcess=7\n[Others]\nViewTapewiseIn=5\nSplitSizeUnit=9\n"
-              "RecordingDevice=6\n");
+    WriteFile(
+        "[Priority]\nProcess=7\n[Others]\nViewTapewiseIn=5\nSplitSizeUnit=9\n"
+        "RecordingDevice=6\n");
     auto sheet = OpenAllPages();
     for (int id : {Page1::kTaskbarId, Page1::kSystemTrayId, Page1::kBothId}) {
         EXPECT_FALSE(sheet->UserInterfacePage()->ControlAs<QRadioButton>(id)->isChecked());
@@ -252,8 +252,8 @@ protected:
         for (std::time_t t = before; t <= after; ++t) {
             std::tm when{};
             localtime_r(&t, &when);
-            const std::string expected = ExpandTime(
-                ExpandDate("*d *t", dateSep, systemOrder, when), timeSep, when);
+            const std::string expected =
+                ExpandTime(ExpandDate("*d *t", dateSep, systemOrder, when), timeSep, when);
             if (shown == expected) return ::testing::AssertionSuccess();
         }
         return ::testing::AssertionFailure() << "the example shows \"" << shown << "\"";
@@ -268,15 +268,14 @@ TEST_F(OptionsExampleTest, ExampleFollowsTypingAndTheOrderBox) {
     EXPECT_TRUE(ShowsExpansionAfter([this] { page_->RefreshControls(); }, "-", "-", false));
     EXPECT_EQ(Example().size(), std::string("2010-02-22 22-31-19").size());
 
-    EXPECT_TRUE(ShowsExpansionAfter([this] { Retype(Field(Page4::kDateSepId), "."); }, ".", "-",
-                                    false));
+    EXPECT_TRUE(
+        ShowsExpansionAfter([this] { Retype(Field(Page4::kDateSepId), "."); }, ".", "-", false));
+    EXPECT_TRUE(ShowsExpansionAfter([this] { QTest::keyClicks(Field(Page4::kTimeSepId), "h"); },
+                                    ".", "-h", false));
     EXPECT_TRUE(ShowsExpansionAfter(
-        [this] { QTest::keyClicks(Field(Page4::kTimeSepId), "h"); }, ".", "-h", false));
-    EXPECT_TRUE(ShowsExpansionAfter(
-        [this] { QTest::keyClick(Field(Page4::kTimeSepId), Qt::Key_Backspace); }, ".", "-",
-        false));
-    EXPECT_TRUE(ShowsExpansionAfter([this] { Retype(Field(Page4::kTimeSepId), ""); }, ".", "",
-                                    false));
+        [this] { QTest::keyClick(Field(Page4::kTimeSepId), Qt::Key_Backspace); }, ".", "-", false));
+    EXPECT_TRUE(
+        ShowsExpansionAfter([this] { Retype(Field(Page4::kTimeSepId), ""); }, ".", "", false));
     EXPECT_EQ(Example().size(), std::string("2010.02.22 223119").size());
     EXPECT_TRUE(ShowsExpansionAfter(
         [this] { page_->ControlAs<QCheckBox>(Page4::kSystemDateOrderId)->click(); }, ".", "",
@@ -291,8 +290,8 @@ TEST_F(OptionsExampleTest, ExampleFollowsTypingAndTheOrderBox) {
 }
 
 TEST_F(OptionsExampleTest, ExampleShowsAPercentSignAsTyped) {
-    EXPECT_TRUE(ShowsExpansionAfter([this] { Retype(Field(Page4::kDateSepId), "%Y"); }, "%Y",
-                                    "-", false));
+    EXPECT_TRUE(
+        ShowsExpansionAfter([this] { Retype(Field(Page4::kDateSepId), "%Y"); }, "%Y", "-", false));
     EXPECT_NE(Example().find("%Y"), std::string::npos);
 }
 

@@ -106,13 +106,26 @@ TEST_F(OptionsTest, PagesHoldEveryControlInsideThePageWithoutOverlaps) {
         for (QLabel* l : sheet->Page(p)->findChildren<QLabel*>()) labels << l->text();
     }
     for (const char* text :
-         {"Recording", "Size:", "Size = 0 -> file spliting disabled", "Date separator",
-          "Time separator", "Example:", "Close file interval", "seconds",
+         {"Recording",
+          "Size:",
+          "Size = 0 -> file spliting disabled",
+          "Date separator",
+          "Time separator",
+          "Example:",
+          "Close file interval",
+          "seconds",
           "Prevents to recoded audio data loose for example in case of PC reset.\n     Time = 0 "
           "-> auto close disabled",
-          "Time in mode \"remember last few seconds in buffer\"", "Path", "Parameters",
-          "Process (application)", "Low(idle)           Normal           High", "Threads",
-          "Recording", "Conversion", "User interface", "Normal          Higher        Highest",
+          "Time in mode \"remember last few seconds in buffer\"",
+          "Path",
+          "Parameters",
+          "Process (application)",
+          "Low(idle)           Normal           High",
+          "Threads",
+          "Recording",
+          "Conversion",
+          "User interface",
+          "Normal          Higher        Highest",
           "Buffers count\n(1second = 1buffer)",
           "1                     5                        10"}) {
         EXPECT_TRUE(labels.contains(QString::fromUtf8(text))) << text;
@@ -177,9 +190,8 @@ TEST_F(OptionsTest, OkAfterLookingAtTheFirstPageOnlyWritesItsFiveItems) {
     sheet->OkButton()->click();
 
     EXPECT_EQ(sheet->Result(), Sheet::kIdOk);
-    std::vector<int> expected = {item::UseToolTips, item::ViewTapewiseIn,
-                                 item::StstemTrayIconFlash, item::AskForOverwrite,
-                                 item::CheckFreeSpace};
+    std::vector<int> expected = {item::UseToolTips, item::ViewTapewiseIn, item::StstemTrayIconFlash,
+                                 item::AskForOverwrite, item::CheckFreeSpace};
     // OptActivePage is rewritten with the same value, so it does not show as a change.
     EXPECT_EQ(Changed(before, ReadFile()), expected);
     EXPECT_EQ(FileValue(item::ViewTapewiseIn), "1");
@@ -237,17 +249,28 @@ TEST_F(OptionsTest, OkStoresEveryControlsValue) {
         int item;
         const char* stored;
     } expected[] = {
-        {item::ViewTapewiseIn, "2"},     {item::UseToolTips, "0"},
-        {item::StstemTrayIconFlash, "0"}, {item::AskForOverwrite, "0"},
-        {item::CheckFreeSpace, "0"},     {item::SplitSizeValue, "1234"},
-        {item::SplitSizeUnit, "3"},      {item::UseSystemDateOrder, "1"},
-        {item::DateSep, ". "},           {item::TimeSep, "h"},
-        {item::ClosePeriod, "32767"},    {item::ShowAllFormats, "1"},
-        {item::QuickConvMode, "1"},      {item::BeReadyTime, "9"},
-        {item::RecordingDevice, "2"},    {item::MixerPath, "alsamixer"},
-        {item::MixerArg, "-c 1"},        {item::Process, "2"},
-        {item::RecordingThread, "1"},    {item::ConversionThread, "2"},
-        {item::UserIntThread, "1"},      {item::TotalBuffTime, "0"},
+        {item::ViewTapewiseIn, "2"},
+        {item::UseToolTips, "0"},
+        {item::StstemTrayIconFlash, "0"},
+        {item::AskForOverwrite, "0"},
+        {item::CheckFreeSpace, "0"},
+        {item::SplitSizeValue, "1234"},
+        {item::SplitSizeUnit, "3"},
+        {item::UseSystemDateOrder, "1"},
+        {item::DateSep, ". "},
+        {item::TimeSep, "h"},
+        {item::ClosePeriod, "32767"},
+        {item::ShowAllFormats, "1"},
+        {item::QuickConvMode, "1"},
+        {item::BeReadyTime, "9"},
+        {item::RecordingDevice, "2"},
+        {item::MixerPath, "alsamixer"},
+        {item::MixerArg, "-c 1"},
+        {item::Process, "2"},
+        {item::RecordingThread, "1"},
+        {item::ConversionThread, "2"},
+        {item::UserIntThread, "1"},
+        {item::TotalBuffTime, "0"},
         {item::OptActivePage, "3"},
     };
     // Read back through a second record on the same file, as the next start would.
@@ -314,12 +337,10 @@ TEST_F(OptionsTest, DoModalReportsOkAndCancel) {
 TEST_F(OptionsTest, SheetWithoutSettingsLoadsAndStoresNothing) {
     auto sheet = std::make_unique<Sheet>(nullptr, boxes_, InputDeviceList{});
     sheet->show();
-    auto* tips = sheet->UserInterfacePage()->ControlAs<QCheckBox>(
-        COptionsPropertyPage1::kUseToolTipsId);
+    auto* tips =
+        sheet->UserInterfacePage()->ControlAs<QCheckBox>(COptionsPropertyPage1::kUseToolTipsId);
     EXPECT_FALSE(tips->isChecked());
-    sheet->UserInterfacePage()
-        ->ControlAs<QPushButton>(COptionsPageBase::kDefaultButtonId)
-        ->click();
+    sheet->UserInterfacePage()->ControlAs<QPushButton>(COptionsPageBase::kDefaultButtonId)->click();
     EXPECT_FALSE(tips->isChecked()) << "Default does nothing without a record";
     EXPECT_EQ(sheet->UserInterfacePage()->StoreValues(), -1);
     sheet->OkButton()->click();

@@ -16,7 +16,6 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <map>
 #include <memory>
 #include <optional>
@@ -65,8 +64,9 @@ protected:
     }
 
     // A new sheet over Settings(), with two input devices unless told otherwise.
-    std::unique_ptr<COptionsPropertySheet> MakeSheet(
-        InputDeviceList devices = [] { return std::vector<std::string>{"Mic A", "Line B"}; }) {
+    std::unique_ptr<COptionsPropertySheet> MakeSheet(InputDeviceList devices = [] {
+        return std::vector<std::string>{"Mic A", "Line B"};
+    }) {
         return std::make_unique<COptionsPropertySheet>(&Settings(), boxes_, std::move(devices));
     }
 
