@@ -5,7 +5,9 @@
 #include <ctime>
 
 #include "OptionsTestSupport.h"
+#include "app/WaveInDeviceList.h"
 #include "output/FileNameMarkers.h"
+#include "platform/wavein/TestWaveIn.h"
 
 namespace tw::test {
 namespace {
@@ -214,6 +216,16 @@ TEST_F(OptionsPagesTest, DeviceListNamesEveryAnsweringDeviceAfterTheSystemChoice
     EXPECT_EQ(calls, 2) << "the list is filled anew with the controls";
     EXPECT_EQ(list->count(), 4);
     EXPECT_EQ(list->currentIndex(), 0);
+}
+
+TEST_F(OptionsPagesTest, DeviceListFromTheWaveInput) {
+    WriteFile("[Others]\nOptActivePage=2\nRecordingDevice=1\n");
+    auto sheet = MakeSheet(WaveInDeviceList(std::make_shared<wavein::TestWaveInService>("tone")));
+    sheet->show();
+    auto* list = sheet->MiscPage()->ControlAs<QComboBox>(Page2::kDeviceListId);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_TRUE(list->itemText(1).startsWith(QStringLiteral("Tapewise test input (")));
+    EXPECT_EQ(list->currentIndex(), 1);
 }
 
 TEST_F(OptionsPagesTest, DeviceListWithoutDevicesHoldsOnlyTheSystemChoice) {
