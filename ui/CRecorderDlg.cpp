@@ -3,6 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QMenu>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -18,7 +21,10 @@
 #include <QUrl>
 #include <cassert>
 
+#include "app/CAboutDialog.h"
 #include "app/CHelpDialog.h"
+#include "app/COptionsPropertySheet.h"
+#include "app/WaveInDeviceList.h"
 #include "app/CShutdownDlg.h"
 #include "app/Priorities.h"
 #include "app/Welcome.h"
@@ -28,6 +34,7 @@
 #include "platform/shell/ProgramStart.h"
 #include "platform/sync/Clock.h"
 #include "platform/sync/Priority.h"
+#include "platform/wavein/WaveInFactory.h"
 #include "resources/MainDialogTemplate.h"
 #include "resources/PictureIds.h"
 #include "resources/StringTable.h"
@@ -51,6 +58,8 @@ std::int64_t gPausedLagCs = 0;
 
 constexpr unsigned kIdsProduct = 1;
 constexpr unsigned kIdsVersion = 2;
+constexpr unsigned kIdsContinue = 1126;
+constexpr unsigned kIdsPauseMenu = 1127;
 constexpr unsigned kIdsAllFilter = 1128;
 constexpr unsigned kIdsPlay = 1143;
 constexpr unsigned kIdsExecute = 1145;
@@ -73,7 +82,8 @@ CRecorderDlg::CRecorderDlg(RecorderDlgEnvironment environment, QWidget* parent)
     assert(env_.boxes != nullptr && env_.makeConverter && env_.shell != nullptr &&
            env_.power != nullptr);
     BuildControls();
-    recorder_ = std::make_unique<CRecordThread>(&ring_, scope_, env_.waveIn);
+    waveIn_ = env_.waveIn ? env_.waveIn : wavein::CreateWaveInService();
+    recorder_ = std::make_unique<CRecordThread>(&ring_, scope_, waveIn_);
     converter_ = env_.makeConverter(&ring_);
     settings_ = std::make_unique<CSettings>(env_.settingsPath);
     commandLine_ = std::make_unique<CCommandLineOptions>(env_.arguments, boxes_);
@@ -239,6 +249,10 @@ void CRecorderDlg::BindCommands() {
     // F1: the Help window (one at a time in the whole program).
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, [] { CHelpDialog::ShowHelp(); });
+    // Shift+F10: the popup menu at the window's top-left corner.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this,
+            [this] { ShowPopupMenu(mapToGlobal(QPoint(5, 5)), isActiveWindow()); });
     auto* edit = qobject_cast<QLineEdit*>(Control(kIdFileName));
     connect(edit, &QLineEdit::textChanged, this, [this] { templateDirty_ = true; });
     connect(qobject_cast<CActiveLabel*>(Control(kIdFormatLabel)), &CActiveLabel::clicked, this,
@@ -598,13 +612,17 @@ void CRecorderDlg::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void CRecorderDlg::dropEvent(QDropEvent* event) {
+    if (OnDropFiles(event->mimeData()->urls())) event->acceptProposedAction();
+}
+
+bool CRecorderDlg::OnDropFiles(const QList<QUrl>& urls) {
     // The first dropped file names the output; the others are ignored. A running recording
-    // keeps its file: only the template changes.
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.isEmpty() || !urls.front().isLocalFile()) return;
-    SetText(kIdFileName, urls.front().toLocalFile().left(260).toStdString());
+    // keeps its file: only the template changes. The path is taken whole: a shortened one
+    // would name another file.
+    if (destroyed_ || urls.isEmpty() || !urls.front().isLocalFile()) return false;
+    SetText(kIdFileName, urls.front().toLocalFile().toStdString());
     ApplyTemplate();
-    event->acceptProposedAction();
+    return true;
 }
 
 void CRecorderDlg::EndDialog(int result) {
@@ -627,6 +645,72 @@ void CRecorderDlg::OnDestroy() {
     SetWaitCursor(false);
 }
 
+// ---- Menus --------------------------------------------------------------------------------
+
+std::unique_ptr<QMenu> CRecorderDlg::BuildPopupMenu(bool active) {
+    auto menu = std::make_unique<QMenu>(this);
+    auto add = [&](const char* text, int command) {
+        QAction* action = menu->addAction(QString::fromUtf8(text));
+        action->setData(command);
+        return action;
+    };
+    if (active) {
+        add("&About", kCmdAbout);
+        add("&Help", kCmdHelp);
+        menu->addSeparator();
+        add("&Options", kCmdOptions);
+        menu->addSeparator();
+        add("E&xit", kIdExit);
+    } else {
+        add("&Record", kIdRecord)->setEnabled(Control(kIdRecord)->isEnabled());
+        const bool paused = recorder_->Status() == CRecordThread::kStatusPaused;
+        add(LoadString(paused ? kIdsContinue : kIdsPauseMenu).c_str(), kIdPause)
+            ->setEnabled(Control(kIdPause)->isEnabled());
+        add("&Stop", kIdStop);
+        menu->addSeparator();
+        add("E&xit", kIdExit);
+    }
+    return menu;
+}
+
+void CRecorderDlg::ShowPopupMenu(const QPoint& globalPos, bool active) {
+    const std::unique_ptr<QMenu> menu = BuildPopupMenu(active);
+    if (QAction* chosen = menu->exec(globalPos)) OnCommand(chosen->data().toInt());
+}
+
+void CRecorderDlg::contextMenuEvent(QContextMenuEvent* event) {
+    ShowPopupMenu(event->globalPos(), isActiveWindow());
+}
+
+void CRecorderDlg::OnCommand(int command) {
+    if (destroyed_) return;
+    switch (command) {
+        case kIdRecord:
+            if (Control(kIdRecord)->isEnabled()) OnRecord();
+            break;
+        case kIdPause:
+            if (Control(kIdPause)->isEnabled()) OnPause();
+            break;
+        case kIdStop: OnStopButton(); break;
+        case kIdExit: reject(); break;
+        case kCmdAbout: {
+            CAboutDialog about(*env_.shell, boxes_, this);
+            about.exec();
+            break;
+        }
+        case kCmdHelp: CHelpDialog::ShowHelp(); break;
+        case kCmdOptions: {
+            COptionsPropertySheet sheet(settings_.get(), boxes_, WaveInDeviceList(waveIn_), this);
+            if (sheet.DoModal() == COptionsPropertySheet::kIdOk) {
+                ApplyPriorities();
+                ApplySettings();
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
 // ---- Notification icon --------------------------------------------------------------------
 
 void CRecorderDlg::ApplyTrayMode() {
@@ -640,6 +724,18 @@ void CRecorderDlg::ApplyTrayMode() {
     if (!trayIcon_ && QSystemTrayIcon::isSystemTrayAvailable()) {
         trayIcon_ = std::make_unique<QSystemTrayIcon>(picture::LoadIcon(picture::kTrayIcon), this);
         trayIcon_->setToolTip(QString::fromStdString(LoadString(kIdsProduct)));
+        connect(trayIcon_.get(), &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason reason) {
+                    if (reason == QSystemTrayIcon::Context) {
+                        // The dialog is not the active window then: the recording menu.
+                        ShowPopupMenu(QCursor::pos(), false);
+                    } else if (reason == QSystemTrayIcon::Trigger ||
+                               reason == QSystemTrayIcon::DoubleClick) {
+                        showNormal();
+                        raise();
+                        activateWindow();
+                    }
+                });
         trayIcon_->show();
     }
     SetTrayIcon(false);

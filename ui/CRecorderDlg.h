@@ -15,7 +15,9 @@
 // User-interface thread only.
 
 #include <QDialog>
+#include <QList>
 #include <QPointer>
+#include <QUrl>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -38,6 +40,7 @@ class QLineEdit;
 class QPushButton;
 class QAbstractButton;
 class QSystemTrayIcon;
+class QMenu;
 
 namespace tw {
 
@@ -104,6 +107,8 @@ public:
         kIdSource = 1027,
         kIdSourceCaption = 1034,
     };
+    // Commands of the popup menu besides the button ids.
+    enum Command : int { kCmdAbout = 16, kCmdHelp = 32, kCmdOptions = 48 };
 
     static constexpr int kTemplateWidthDu = 233;
     static constexpr int kTemplateHeightDu = 106;
@@ -138,6 +143,15 @@ public:
     void ShowSource();
     void StartMixer();
     void PlayRecording();
+    // A command of a menu or button: Record, Pause, Stop, Exit (ids of their buttons) and
+    // About, Help, Options.
+    void OnCommand(int command);
+    // The popup menu: 105 (About, Help, Options, Exit) when the window is active, else 151
+    // (Record, Pause or Continue, Stop, Exit; greyed as their buttons are).
+    std::unique_ptr<QMenu> BuildPopupMenu(bool active);
+    void ShowPopupMenu(const QPoint& globalPos, bool active);
+    // Files dropped on the window: the first one's path goes into the name field.
+    bool OnDropFiles(const QList<QUrl>& urls);
 
     // The recording state, for the status display and tests.
     bool Stopping() const { return stopping_; }
@@ -167,6 +181,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
@@ -235,6 +250,7 @@ private:
 
     // The long-lived objects, in construction order.
     CBufferRing ring_;
+    std::shared_ptr<wavein::WaveInService> waveIn_;
     std::unique_ptr<CRecordThread> recorder_;
     std::unique_ptr<ConverterPort> converter_;
     std::unique_ptr<CSettings> settings_;
