@@ -83,6 +83,15 @@ if [ -n "$(apt-cache madison libc6 2>/dev/null)" ]; then
         [ -n "$(apt-cache madison "$package" 2>/dev/null)" ] ||
             fail "dependency $package is in no apt source"
     done
+    # What apt would do on a machine with nothing installed yet (an empty package status).
+    : >"$work/empty-status"
+    if apt-get -s -o Dir::State::status="$work/empty-status" install "$deb" >"$work/fresh.log" 2>&1 &&
+        grep -q '^Conf tapewise ' "$work/fresh.log"; then
+        pass "apt resolves the package on a system with nothing installed"
+    else
+        tail -n 20 "$work/fresh.log" >&2
+        fail "apt cannot resolve the package's dependencies from its sources"
+    fi
 else
     echo "package-check: no apt lists here; the dependencies' sources were not checked" >&2
 fi
