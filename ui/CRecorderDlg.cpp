@@ -465,7 +465,11 @@ void CRecorderDlg::ApplyTemplate() {
 }
 
 void CRecorderDlg::Browse() {
-    const std::string pairs = location_.DialogFilter() + "|" + LoadString(kIdsAllFilter) + "|";
+    // The file type's filter exists once a format was chosen or the type switched; before,
+    // only "All" is offered (a leading empty pair would end the list at once).
+    const std::string& typeFilter = location_.DialogFilter();
+    const std::string pairs =
+        (typeFilter.empty() ? std::string() : typeFilter + "|") + LoadString(kIdsAllFilter) + "|";
     const QString filter = QString::fromStdString(QtFileDialogFilter(pairs));
     std::string path;
     if (env_.saveDialog) {
