@@ -1,0 +1,337 @@
+#include "platform/codec/CodecStream.h"
+
+#include "platform/codec/CodecManager.h"
+#include "platform/codec/CodecResult.h"
+#include "platform/codec/CodecSettings.h"
+#include "platform/codec/EncoderSetup.h"
+#include "platform/codec/FfmpegHandles.h"
+
+extern "C" {
+#include <libavutil/opt.h>
+#include <libavutil/samplefmt.h>
+}
+
+#include <algorithm>
+#include <cstring>
+
+namespace tw::codec {
+namespace {
+
+constexpr int kChunkFrames = 4096;
+constexpr int kResamplerSlack = 256;
+// Largest MPEG audio frame: layer 3 at 320 kbit/s and 32000 Hz is 1441 bytes, layer 2 at
+// 384 kbit/s and 32000 Hz 1729 bytes.
+constexpr std::size_t kMpegMaxFrameBytes = 2048;
+
+}  // namespace
+
+class CodecStream::Impl {
+public:
+    int Build();
+    int Convert(const std::uint8_t* src, std::size_t srcBytes, std::uint8_t* dst,
+                std::size_t dstBytes, unsigned flags, std::size_t& srcUsed,
+                std::size_t& dstUsed);
+    std::size_t MaxOutputBytes(std::size_t srcBytes) const;
+    int Reset();
+    int EmitHeld(std::uint8_t* dst, std::size_t dstBytes, std::size_t& dstUsed);
+    int ReceivePackets(std::uint8_t* dst, std::size_t dstBytes, std::size_t& dstUsed);
+    int EncodeFifo(std::uint8_t* dst, std::size_t dstBytes, std::size_t& dstUsed, bool final);
+    int ResampleInto(const std::uint8_t* src, int frameCount);
+
+    EncoderSetup setup_;
+    StreamMode mode_ = StreamMode::Quality;
+    int driverId_ = 0;
+    int srcRate_ = 0;
+    int srcChannels_ = 0;
+    AVSampleFormat srcFormat_ = AV_SAMPLE_FMT_S16;
+    std::size_t srcBlockBytes_ = 0;     // one source sample frame
+    std::size_t consumeUnitBytes_ = 0;  // whole blocks of this size are consumed
+    int chunkFrames_ = 0;               // source frames resampled per step
+    int frameSamples_ = 0;              // encoder frame; 0 = any size
+    int maxFrameSamples_ = 0;           // largest frame sent to a variable-size encoder
+    std::size_t maxPacketBytes_ = 0;
+    std::size_t encodedBytesPerSample_ = 0;  // variable-size (PCM-like) encoders only
+
+    CodecContextPtr encoder_;
+    SwrPtr resampler_;
+    FifoPtr fifo_;
+    FramePtr frame_;
+    PacketPtr packet_;
+    SampleBuffer resampled_;
+    std::int64_t nextPts_ = 0;
+    bool held_ = false;       // packet_ holds a packet that did not fit
+    bool flushSent_ = false;  // the end was sent to the encoder
+    bool finished_ = false;   // the encoder has given everything
+};
+
+CodecStream::CodecStream(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+CodecStream::~CodecStream() = default;
+
+std::size_t CodecStream::SourceBlockBytes() const { return impl_->consumeUnitBytes_; }
+int CodecStream::DriverId() const { return impl_->driverId_; }
+StreamMode CodecStream::Mode() const { return impl_->mode_; }
+int CodecStream::Reset() { return impl_->Reset(); }
+std::size_t CodecStream::MaxOutputBytes(std::size_t srcBytes) const {
+    return impl_->MaxOutputBytes(srcBytes);
+}
+int CodecStream::Convert(const std::uint8_t* src, std::size_t srcBytes, std::uint8_t* dst,
+                         std::size_t dstBytes, unsigned flags, std::size_t& srcUsed,
+                         std::size_t& dstUsed) {
+    return impl_->Convert(src, srcBytes, dst, dstBytes, flags, srcUsed, dstUsed);
+}
+
+int CodecStream::Open(std::unique_ptr<CodecStream>& stream, std::span<const std::uint8_t> source,
+                      std::span<const std::uint8_t> destination, StreamMode mode,
+                      bool queryOnly) {
+    stream.reset();
+    auto src = ParseFormat(source);
+    if (!src || !ParseFormat(destination)) return kErrInvalidParam;
+    if (src->tag != kTagPcm || src->channels > 2) return kErrNotPossible;
+
+    std::unique_ptr<Impl> s(new (std::nothrow) Impl());
+    if (!s) return kErrNoMemory;
+    if (int r = CodecManager::Instance().FindSetup(destination, s->setup_, s->driverId_);
+        r != kOk)
+        return r;
+    s->mode_ = mode;
+    s->srcRate_ = static_cast<int>(src->sampleRate);
+    s->srcChannels_ = src->channels;
+    s->srcFormat_ = src->bitsPerSample == 8 ? AV_SAMPLE_FMT_U8 : AV_SAMPLE_FMT_S16;
+    s->srcBlockBytes_ = src->blockAlign;
+    if (int r = s->Build(); r != kOk) return r;
+    if (!queryOnly) stream.reset(new CodecStream(std::move(s)));
+    return kOk;
+}
+
+int CodecStream::Impl::Build() {
+    encoder_.reset(avcodec_alloc_context3(setup_.encoder));
+    if (!encoder_) return kErrNoMemory;
+    ConfigureEncoder(*encoder_, setup_, mode_);
+    AVDictionary* options = nullptr;
+    CodecSettings::Instance().ApplyTo(*encoder_, setup_.encoder->name, &options);
+    const int opened = avcodec_open2(encoder_.get(), setup_.encoder, &options);
+    av_dict_free(&options);
+    if (opened < 0) return opened == AVERROR(ENOMEM) ? kErrNoMemory : kErrNotPossible;
+
+    const AVCodecContext& enc = *encoder_;
+    const bool variable = (setup_.encoder->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) ||
+                          enc.frame_size <= 0;
+    frameSamples_ = variable ? 0 : enc.frame_size;
+    const bool sameShape = srcRate_ == enc.sample_rate && srcChannels_ == enc.ch_layout.nb_channels;
+    if (frameSamples_ > 0 && sameShape) {
+        consumeUnitBytes_ = static_cast<std::size_t>(frameSamples_) * srcBlockBytes_;
+        chunkFrames_ = frameSamples_ * std::max(1, kChunkFrames / frameSamples_);
+    } else {
+        consumeUnitBytes_ = srcBlockBytes_;
+        chunkFrames_ = kChunkFrames;
+    }
+    const int resampledCapacity =
+        static_cast<int>(av_rescale_rnd(chunkFrames_, enc.sample_rate, srcRate_, AV_ROUND_UP)) +
+        kResamplerSlack;
+    maxFrameSamples_ = resampledCapacity;
+
+    AVChannelLayout srcLayout{};
+    AVChannelLayout dstLayout{};
+    av_channel_layout_default(&srcLayout, srcChannels_);
+    av_channel_layout_default(&dstLayout, enc.ch_layout.nb_channels);
+    SwrContext* swr = nullptr;
+    const int swrSet = swr_alloc_set_opts2(&swr, &dstLayout, enc.sample_fmt, enc.sample_rate,
+                                           &srcLayout, srcFormat_, srcRate_, 0, nullptr);
+    av_channel_layout_uninit(&srcLayout);
+    av_channel_layout_uninit(&dstLayout);
+    resampler_.reset(swr);
+    if (swrSet < 0 || !swr) return kErrNoMemory;
+    if (mode_ == StreamMode::Fast) {
+        av_opt_set_int(swr, "filter_size", 8, 0);
+        av_opt_set_int(swr, "phase_shift", 6, 0);
+    }
+    if (swr_init(swr) < 0) return kErrNotPossible;
+
+    if (!resampled_.Allocate(enc.ch_layout.nb_channels, resampledCapacity, enc.sample_fmt))
+        return kErrNoMemory;
+    fifo_.reset(av_audio_fifo_alloc(enc.sample_fmt, enc.ch_layout.nb_channels,
+                                    resampledCapacity + std::max(frameSamples_, 0) + 64));
+    if (!fifo_) return kErrNoMemory;
+
+    frame_.reset(av_frame_alloc());
+    packet_.reset(av_packet_alloc());
+    if (!frame_ || !packet_) return kErrNoMemory;
+    frame_->format = enc.sample_fmt;
+    frame_->sample_rate = enc.sample_rate;
+    if (av_channel_layout_copy(&frame_->ch_layout, &enc.ch_layout) < 0) return kErrNoMemory;
+    frame_->nb_samples = frameSamples_ > 0 ? frameSamples_ : maxFrameSamples_;
+    if (av_frame_get_buffer(frame_.get(), 0) < 0) return kErrNoMemory;
+
+    const int bitsPerSample = av_get_bits_per_sample(setup_.encoder->id);
+    encodedBytesPerSample_ = 0;
+    if (frameSamples_ == 0 && bitsPerSample > 0) {
+        encodedBytesPerSample_ =
+            static_cast<std::size_t>(bitsPerSample) / 8 * enc.ch_layout.nb_channels;
+        maxPacketBytes_ = encodedBytesPerSample_ * static_cast<std::size_t>(maxFrameSamples_);
+    } else {
+        switch (setup_.kind) {
+            case DriverKind::Adpcm:
+            case DriverKind::Gsm:
+                maxPacketBytes_ = static_cast<std::size_t>(enc.block_align);
+                break;
+            case DriverKind::Mp3:
+            case DriverKind::Mp2:
+                maxPacketBytes_ = kMpegMaxFrameBytes;
+                break;
+            default: {
+                // No bound known for the encoder: twice the 16-bit size of a frame.
+                const int samples = frameSamples_ > 0 ? frameSamples_ : maxFrameSamples_;
+                maxPacketBytes_ = std::max<std::size_t>(
+                    static_cast<std::size_t>(enc.block_align),
+                    static_cast<std::size_t>(samples) * enc.ch_layout.nb_channels * 4 + 4096);
+                break;
+            }
+        }
+    }
+    nextPts_ = 0;
+    held_ = false;
+    flushSent_ = false;
+    finished_ = false;
+    return kOk;
+}
+
+int CodecStream::Impl::Reset() {
+    av_packet_unref(packet_.get());
+    return Build();
+}
+
+std::size_t CodecStream::Impl::MaxOutputBytes(std::size_t srcBytes) const {
+    const AVCodecContext& enc = *encoder_;
+    const std::int64_t frames = static_cast<std::int64_t>(srcBytes / srcBlockBytes_) + 1;
+    std::int64_t samples = av_rescale_rnd(frames, enc.sample_rate, srcRate_, AV_ROUND_UP) +
+                           kResamplerSlack + maxFrameSamples_ + enc.initial_padding;
+    if (frameSamples_ == 0)
+        return static_cast<std::size_t>(samples) * encodedBytesPerSample_ + maxPacketBytes_;
+    // Frames waiting in the encoder (its delay) come out at the end.
+    samples += 4 * static_cast<std::int64_t>(frameSamples_);
+    const std::int64_t packets = samples / frameSamples_ + 2;
+    return static_cast<std::size_t>(packets) * maxPacketBytes_;
+}
+
+int CodecStream::Impl::EmitHeld(std::uint8_t* dst, std::size_t dstBytes, std::size_t& dstUsed) {
+    if (!held_) return kOk;
+    const auto size = static_cast<std::size_t>(packet_->size);
+    if (size > dstBytes - dstUsed) return size > dstBytes ? kErrInvalidParam : kOk;
+    if (size > 0) std::memcpy(dst + dstUsed, packet_->data, size);
+    dstUsed += size;
+    av_packet_unref(packet_.get());
+    held_ = false;
+    return kOk;
+}
+
+int CodecStream::Impl::ReceivePackets(std::uint8_t* dst, std::size_t dstBytes, std::size_t& dstUsed) {
+    while (!held_) {
+        const int r = avcodec_receive_packet(encoder_.get(), packet_.get());
+        if (r == AVERROR(EAGAIN)) return kOk;
+        if (r == AVERROR_EOF) {
+            finished_ = true;
+            return kOk;
+        }
+        if (r < 0) return kErrNotPossible;
+        held_ = true;
+        if (int e = EmitHeld(dst, dstBytes, dstUsed); e != kOk) return e;
+    }
+    return kOk;
+}
+
+int CodecStream::Impl::EncodeFifo(std::uint8_t* dst, std::size_t dstBytes, std::size_t& dstUsed,
+                            bool final) {
+    while (!held_) {
+        const int available = av_audio_fifo_size(fifo_.get());
+        int take = 0;
+        if (frameSamples_ > 0) {
+            if (available >= frameSamples_)
+                take = frameSamples_;
+            else if (final && available > 0)
+                take = available;  // the last frame; libavcodec pads it where needed
+            else
+                break;
+        } else {
+            if (available == 0) break;
+            take = std::min(available, maxFrameSamples_);
+        }
+        frame_->nb_samples = frameSamples_ > 0 ? frameSamples_ : maxFrameSamples_;
+        if (av_frame_make_writable(frame_.get()) < 0) return kErrNoMemory;
+        frame_->nb_samples = take;
+        if (av_audio_fifo_read(fifo_.get(), reinterpret_cast<void**>(frame_->extended_data),
+                               take) != take)
+            return kErrNotPossible;
+        frame_->pts = nextPts_;
+        nextPts_ += take;
+        if (avcodec_send_frame(encoder_.get(), frame_.get()) < 0) return kErrNotPossible;
+        if (int r = ReceivePackets(dst, dstBytes, dstUsed); r != kOk) return r;
+    }
+    return kOk;
+}
+
+int CodecStream::Impl::ResampleInto(const std::uint8_t* src, int frameCount) {
+    const std::uint8_t* in[1] = {src};
+    const int got = swr_convert(resampler_.get(), resampled_.Planes(), resampled_.Capacity(),
+                                src ? in : nullptr, src ? frameCount : 0);
+    if (got < 0) return kErrNotPossible;
+    if (got > 0 &&
+        av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(resampled_.Planes()), got) <
+            got)
+        return kErrNoMemory;
+    return got;
+}
+
+int CodecStream::Impl::Convert(const std::uint8_t* src, std::size_t srcBytes, std::uint8_t* dst,
+                         std::size_t dstBytes, unsigned flags, std::size_t& srcUsed,
+                         std::size_t& dstUsed) {
+    srcUsed = 0;
+    dstUsed = 0;
+    if (flags & ~(kConvertBlockAlign | kConvertStart | kConvertEnd)) return kErrInvalidFlag;
+    if ((!src && srcBytes) || (!dst && dstBytes)) return kErrInvalidParam;
+    const bool end = flags & kConvertEnd;
+
+    if (int r = EmitHeld(dst, dstBytes, dstUsed); r != kOk) return r;
+    if (finished_) {
+        if (end) srcUsed = srcBytes;
+        return kOk;
+    }
+    if (int r = ReceivePackets(dst, dstBytes, dstUsed); r != kOk) return r;
+    if (int r = EncodeFifo(dst, dstBytes, dstUsed, false); r != kOk) return r;
+
+    // Whole blocks of input while everything produced fits.
+    const std::size_t usable = flushSent_ ? 0 : srcBytes - srcBytes % consumeUnitBytes_;
+    while (!held_ && srcUsed < usable) {
+        const int frames =
+            static_cast<int>(std::min<std::size_t>(chunkFrames_, (usable - srcUsed) / srcBlockBytes_));
+        if (int r = ResampleInto(src + srcUsed, frames); r < 0) return r;
+        srcUsed += static_cast<std::size_t>(frames) * srcBlockBytes_;
+        if (int r = EncodeFifo(dst, dstBytes, dstUsed, false); r != kOk) return r;
+    }
+    if (!end || held_) return kOk;
+
+    // The end: the remainder of less than a block, then the resampler's and the encoder's
+    // buffered audio.
+    if (!flushSent_) {
+        const std::size_t restFrames = (srcBytes - srcUsed) / srcBlockBytes_;
+        if (restFrames > 0) {
+            if (int r = ResampleInto(src + srcUsed, static_cast<int>(restFrames)); r < 0) return r;
+        }
+        srcUsed = srcBytes;  // a partial sample frame carries nothing
+        for (;;) {
+            if (int r = EncodeFifo(dst, dstBytes, dstUsed, false); r != kOk) return r;
+            if (held_) return kOk;
+            const int got = ResampleInto(nullptr, 0);
+            if (got < 0) return got;
+            if (got == 0) break;
+        }
+        if (int r = EncodeFifo(dst, dstBytes, dstUsed, true); r != kOk) return r;
+        if (held_) return kOk;
+        if (avcodec_send_frame(encoder_.get(), nullptr) < 0) return kErrNotPossible;
+        flushSent_ = true;
+    } else {
+        srcUsed = srcBytes;
+    }
+    return ReceivePackets(dst, dstBytes, dstUsed);
+}
+
+}  // namespace tw::codec
