@@ -107,9 +107,10 @@ protected:
     std::size_t Count(std::uint32_t message, std::intptr_t wParam) const;
 
     const WAVEFORMATEX& Capture() const { return *recorder_->CaptureFormat(); }
-    std::string FilePath() const { return dir_.File("take.wav"); }
+    std::string FilePath() const { return filePath_.empty() ? dir_.File("take.wav") : filePath_; }
 
     test::TempDir dir_;
+    std::string filePath_;  // empty: take.wav in dir_
     CBufferRing ring_;
     std::vector<wavein::WAVEHDR> headers_;
     GatedSink sink_;

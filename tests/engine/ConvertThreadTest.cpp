@@ -96,3 +96,174 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace tw::testing
+
+namespace tw::testing {
+namespace {
+
+// 8000 Hz 16-bit stereo: one counter word per frame, 32000-byte buffers of one second.
+constexpr std::uint32_t kCounterRate = 8000;
+
+RigOptions CounterOptions(const std::string& speed, std::uint32_t bufferCount = 8) {
+    RigOptions options;
+    options.input = "counter," + speed;
+    options.output = RigOptions::PcmOutput(kCounterRate, 2, 16);
+    options.bufferCount = bufferCount;
+    return options;
+}
+
+std::uint32_t FirstWord(const std::vector<std::uint8_t>& bytes) {
+    return bytes.size() < 4 ? 0xFFFFFFFFu : test::U32At(bytes, 0);
+}
+
+// ---- pre-record --------------------------------------------------------------------------
+
+using PreRecord = ConvertFixture;
+
+TEST_F(PreRecord, SwitchToRecordWritesTheFiveSecondsBeforeTheSwitchFirst) {
+    RigOptions options = CounterOptions("speed=4", 12);  // TotalBuffTime 5 + BeReadyTime 5 + 2
+    options.holdCount = 6;                                // BeReadyTime 5 + 1
+    Make(options);
+    const std::uint64_t second = ring_.bufferSize;
+    converter_->SetBufferMode(1);
+    StartRecording();
+    ASSERT_TRUE(RecordUntil(8 * second));
+    {
+        const auto open = ReadDataChunk(FilePath());
+        ASSERT_TRUE(open) << "the file is open with its header";
+        EXPECT_EQ(open->bytes.size(), 0u) << "nothing is written in pre-record mode";
+    }
+    const std::uint64_t before = recorder_->Position();
+    converter_->SetBufferMode(0);
+    const std::uint64_t after = recorder_->Position();
+    ASSERT_TRUE(RecordUntil(after + 3 * second));
+    StopRecording();
+
+    const auto chunk = ReadDataChunk(FilePath());
+    ASSERT_TRUE(chunk);
+    const std::uint64_t start = 4ull * FirstWord(chunk->bytes);
+    EXPECT_EQ(start % second, 0u) << "the file starts with a whole held buffer";
+    // The buffer being filled at the switch is the first taken in record mode (or the one
+    // before it, completed but not yet taken); the five held before it come first.
+    const std::uint64_t firstBuffer = start / second;
+    EXPECT_GE(firstBuffer + 6, before / second);
+    EXPECT_LE(firstBuffer + 5, after / second);
+    EXPECT_TRUE(IsCounterStream(chunk->bytes, start)) << "held buffers come oldest first";
+    EXPECT_EQ(start + chunk->bytes.size(), recorder_->Position()) << "nothing after is lost";
+    EXPECT_EQ(recorder_->LostPieces(), 0);
+    EXPECT_EQ(boxes_.Count(), 0u);
+}
+
+TEST_F(PreRecord, StoppingInPreRecordLeavesNoFile) {
+    RigOptions options = CounterOptions("speed=20", 12);
+    options.holdCount = 6;
+    Make(options);
+    // The main window test-creates the file before the start.
+    std::ofstream(FilePath()).close();
+    ASSERT_TRUE(test::FileExists(FilePath()));
+    converter_->SetBufferMode(1);
+    StartRecording();
+    ASSERT_TRUE(RecordUntil(8ull * ring_.bufferSize));
+    StopRecording();
+    EXPECT_FALSE(test::FileExists(FilePath()));
+    EXPECT_EQ(converter_->TotalBytes(), 0u);
+    EXPECT_EQ(boxes_.Count(), 0u);
+    // Every buffer is reported in pre-record mode too, besides the start and (no file at the
+    // end: the drain has nothing to report) nothing more.
+    EXPECT_GE(Count(WM_CONV_PROGRESS), 8u + 1u);
+}
+
+// ---- the stop ----------------------------------------------------------------------------
+
+using StopRules = ConvertFixture;
+
+TEST_F(StopRules, StopWhileFilledBuffersWaitConvertsThemAllFirst) {
+    Make(CounterOptions("speed=10", 12));
+    StartRecording();
+    ASSERT_TRUE(RecordUntil(ring_.bufferSize));
+    sink_.CloseGate();
+    ASSERT_TRUE(sink_.WaitUntilHeld(kConvertWaitMs)) << "the converter took no buffer";
+    ASSERT_TRUE(RecordUntil(recorder_->Position() + 4ull * ring_.bufferSize));
+    recorder_->RequestStop();
+    ASSERT_TRUE(PumpUntil([](const PostedMessage& m) {
+        return m.message == WM_WORKER_STOPPED && m.wParam == kRecordWorkerId;
+    }));
+    const std::size_t progressBefore = Count(WM_CONV_PROGRESS);
+    converter_->RequestStop();  // while the converter is still held with buffers waiting
+    sink_.OpenGate();
+    ASSERT_TRUE(PumpUntil([](const PostedMessage& m) {
+        return m.message == WM_WORKER_STOPPED && m.wParam == kConvertWorkerId;
+    }));
+
+    const auto chunk = ReadDataChunk(FilePath());
+    ASSERT_TRUE(chunk);
+    EXPECT_EQ(chunk->bytes.size(), recorder_->Position()) << "every handed-over byte is in the file";
+    EXPECT_TRUE(IsCounterStream(chunk->bytes, 0));
+    EXPECT_GE(Count(WM_CONV_PROGRESS) - progressBefore, 4u) << "the waiting buffers were converted";
+    // The final drain's report is the last one before the stop completion.
+    ASSERT_GE(log_.size(), 2u);
+    EXPECT_EQ(log_[log_.size() - 2], (PostedMessage{WM_CONV_PROGRESS, 0, 0}));
+    EXPECT_EQ(recorder_->LostPieces(), 0);
+}
+
+class StopRightAfterStart : public ConvertFixture,
+                            public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(StopRightAfterStart, LosesNothing) {
+    Make(CounterOptions(GetParam(), 6));
+    std::ofstream(FilePath()).close();
+    StartRecording();
+    StopRecording();
+    const std::uint64_t position = recorder_->Position();
+    EXPECT_EQ(converter_->TotalBytes(), position);
+    if (position == 0) {
+        EXPECT_FALSE(test::FileExists(FilePath())) << "an empty recording leaves no file";
+    } else {
+        const auto chunk = ReadDataChunk(FilePath());
+        ASSERT_TRUE(chunk);
+        EXPECT_EQ(chunk->bytes.size(), position);
+        EXPECT_TRUE(IsCounterStream(chunk->bytes, 0));
+    }
+    EXPECT_EQ(recorder_->LostPieces(), 0);
+    EXPECT_EQ(boxes_.Count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, StopRightAfterStart, ::testing::Values("speed=1", "speed=max"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param) == "speed=1" ? "RealTime"
+                                                                          : "AsFastAsQueued";
+                         });
+
+TEST_F(StopRules, StalledConverterLetsTheRecorderCountLostPiecesAndTheFileStillCloses) {
+    Make(CounterOptions("speed=20", 4));
+    StartRecording();
+    ASSERT_TRUE(RecordUntil(ring_.bufferSize));
+    sink_.CloseGate();
+    ASSERT_TRUE(sink_.WaitUntilHeld(kConvertWaitMs));
+    ASSERT_TRUE(PumpUntil([&](const PostedMessage& m) {
+        return m.message == WM_REC_POSITION && recorder_->LostPieces() > 0;
+    })) << "the recorder counted no lost piece";
+    sink_.OpenGate();
+    ASSERT_TRUE(RecordUntil(recorder_->Position() + 2ull * ring_.bufferSize));
+    StopRecording();
+
+    EXPECT_GT(recorder_->LostPieces(), 0);
+    EXPECT_EQ(boxes_.Count(), 0u);
+    const auto chunk = ReadDataChunk(FilePath());
+    ASSERT_TRUE(chunk);
+    EXPECT_EQ(chunk->declaredSize, chunk->bytes.size());
+    EXPECT_EQ(chunk->declaredSize, converter_->TotalBytes());
+    EXPECT_TRUE(chunk->hasInfoList);
+    // What was recorded is in order, with gaps only where pieces were lost.
+    ASSERT_EQ(chunk->bytes.size() % 4, 0u);
+    for (std::size_t i = 4; i < chunk->bytes.size(); i += 4) {
+        ASSERT_GT(test::U32At(chunk->bytes, i), test::U32At(chunk->bytes, i - 4)) << "at " << i;
+    }
+    if (HaveFfmpeg()) {
+        const test::ProbeResult probe = test::Probe(FilePath());
+        EXPECT_EQ(probe.exitCode, 0) << probe.output;
+        EXPECT_EQ(probe.durationTs * 4, static_cast<std::int64_t>(chunk->declaredSize));
+    }
+}
+
+}  // namespace
+}  // namespace tw::testing
