@@ -31,8 +31,8 @@ CRecordThread::CRecordThread(CBufferRing* ring, OscilloscopeSink* scope,
 CRecordThread::~CRecordThread() { Stop(); }
 
 int CRecordThread::Start() {
+    if (!ring_ || HasThread()) return -1;  // never free the memory of a running recorder
     sampleMemory_.reset();
-    if (!ring_) return -1;
     bufferSize_ = ring_->bufferSize;
     bufferCount_ = ring_->bufferCount;
     holdCount_ = ring_->holdCount;
@@ -110,8 +110,10 @@ int CRecordThread::CollectBuffers() {
     for (std::uint32_t n = 0; n < bufferCount_; ++n) {
         WAVEHDR& header = headers_[doneIndex_];
         if (!(HeaderFlags(header) & WHDR_DONE) || !(header.dwUser & kAtDevice)) break;
-        HandOn(header);
+        // Counted off before the hand-over, so the converter never sees its buffer still
+        // counted as queued.
         const std::int32_t left = pending_.fetch_sub(1, std::memory_order_relaxed) - 1;
+        HandOn(header);
         if (!stopped_ && left <= 0) lostPieces_.fetch_add(1, std::memory_order_relaxed);
     }
     PostPosition();

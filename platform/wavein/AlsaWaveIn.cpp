@@ -50,6 +50,9 @@ snd_config_t* LoadConfig(const std::string& text, std::string* error) {
 // The private configuration of each service, made once and kept for the process: ALSA may
 // keep references into it inside open PCMs.
 struct PrivateConfig {
+    ~PrivateConfig() {
+        if (config) snd_config_delete(config);
+    }
     std::once_flag made;
     snd_config_t* config = nullptr;
     std::string error;

@@ -6,34 +6,43 @@
 #include "platform/sync/Event.h"
 
 namespace tw::wavein {
+namespace {
+
+// A refusal of the queue itself has no reason beyond its code.
+MMRESULT Refused(MMRESULT result) {
+    SetLastFailure(result, {});
+    return result;
+}
+
+}  // namespace
 
 QueuedWaveInDevice::QueuedWaveInDevice(const WaveInFormat& format, sync::Event* event)
     : format_(format), event_(event) {}
 
 MMRESULT QueuedWaveInDevice::PrepareHeader(WAVEHDR* header) {
-    if (!header || !header->lpData || header->dwBufferLength == 0) return MMSYSERR_INVALPARAM;
+    if (!header || !header->lpData || header->dwBufferLength == 0) return Refused(MMSYSERR_INVALPARAM);
     sync::SingleLock lock(lock_);
-    if (closed_) return MMSYSERR_INVALHANDLE;
+    if (closed_) return Refused(MMSYSERR_INVALHANDLE);
     StoreHeaderFlags(*header, header->dwFlags | WHDR_PREPARED);
     return MMSYSERR_NOERROR;
 }
 
 MMRESULT QueuedWaveInDevice::UnprepareHeader(WAVEHDR* header) {
-    if (!header) return MMSYSERR_INVALPARAM;
+    if (!header) return Refused(MMSYSERR_INVALPARAM);
     sync::SingleLock lock(lock_);
-    if (closed_) return MMSYSERR_INVALHANDLE;
-    if (header->dwFlags & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
+    if (closed_) return Refused(MMSYSERR_INVALHANDLE);
+    if (header->dwFlags & WHDR_INQUEUE) return Refused(WAVERR_STILLPLAYING);
     StoreHeaderFlags(*header, header->dwFlags & ~WHDR_PREPARED);
     return MMSYSERR_NOERROR;
 }
 
 MMRESULT QueuedWaveInDevice::AddBuffer(WAVEHDR* header) {
-    if (!header || !header->lpData || header->dwBufferLength == 0) return MMSYSERR_INVALPARAM;
+    if (!header || !header->lpData || header->dwBufferLength == 0) return Refused(MMSYSERR_INVALPARAM);
     {
         sync::SingleLock lock(lock_);
-        if (closed_) return MMSYSERR_INVALHANDLE;
-        if (!(header->dwFlags & WHDR_PREPARED)) return WAVERR_UNPREPARED;
-        if (header->dwFlags & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
+        if (closed_) return Refused(MMSYSERR_INVALHANDLE);
+        if (!(header->dwFlags & WHDR_PREPARED)) return Refused(WAVERR_UNPREPARED);
+        if (header->dwFlags & WHDR_INQUEUE) return Refused(WAVERR_STILLPLAYING);
         StoreHeaderFlags(*header, (header->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE);
         header->dwBytesRecorded = 0;
         header->lpNext = nullptr;
@@ -51,7 +60,7 @@ MMRESULT QueuedWaveInDevice::AddBuffer(WAVEHDR* header) {
 MMRESULT QueuedWaveInDevice::Start() {
     {
         sync::SingleLock lock(lock_);
-        if (closed_) return MMSYSERR_INVALHANDLE;
+        if (closed_) return Refused(MMSYSERR_INVALHANDLE);
         if (running_) return MMSYSERR_NOERROR;
         running_ = true;
     }
@@ -63,7 +72,7 @@ MMRESULT QueuedWaveInDevice::Stop() {
     bool handedBack = false;
     {
         sync::SingleLock lock(lock_);
-        if (closed_) return MMSYSERR_INVALHANDLE;
+        if (closed_) return Refused(MMSYSERR_INVALHANDLE);
         if (!running_) return MMSYSERR_NOERROR;
         running_ = false;
         ++generation_;
@@ -78,7 +87,7 @@ MMRESULT QueuedWaveInDevice::Reset() {
     bool handedBack = false;
     {
         sync::SingleLock lock(lock_);
-        if (closed_) return MMSYSERR_INVALHANDLE;
+        if (closed_) return Refused(MMSYSERR_INVALHANDLE);
         running_ = false;
         ++generation_;
         position_ = 0;
@@ -90,9 +99,9 @@ MMRESULT QueuedWaveInDevice::Reset() {
 }
 
 MMRESULT QueuedWaveInDevice::GetPositionBytes(std::uint32_t* byteCount) {
-    if (!byteCount) return MMSYSERR_INVALPARAM;
+    if (!byteCount) return Refused(MMSYSERR_INVALPARAM);
     sync::SingleLock lock(lock_);
-    if (closed_) return MMSYSERR_INVALHANDLE;
+    if (closed_) return Refused(MMSYSERR_INVALHANDLE);
     *byteCount = position_;
     return MMSYSERR_NOERROR;
 }
@@ -108,12 +117,14 @@ QueuedWaveInDevice::RunState QueuedWaveInDevice::Snapshot() {
 }
 
 std::uint32_t QueuedWaveInDevice::Deliver(const std::uint8_t* data, std::uint32_t byteCount,
-                                          std::uint64_t generation) {
+                                          std::uint64_t generation, bool* current) {
     std::uint32_t taken = 0;
     bool handedBack = false;
     {
         sync::SingleLock lock(lock_);
-        if (!running_ || closed_ || generation != generation_) return 0;
+        const bool same = running_ && !closed_ && generation == generation_;
+        if (current) *current = same;
+        if (!same) return 0;
         while (taken < byteCount && head_) {
             WAVEHDR* header = head_;
             const std::uint32_t space = header->dwBufferLength - header->dwBytesRecorded;
@@ -132,8 +143,8 @@ std::uint32_t QueuedWaveInDevice::Deliver(const std::uint8_t* data, std::uint32_
 MMRESULT QueuedWaveInDevice::CloseQueue() {
     {
         sync::SingleLock lock(lock_);
-        if (closed_) return MMSYSERR_INVALHANDLE;
-        if (head_) return WAVERR_STILLPLAYING;
+        if (closed_) return Refused(MMSYSERR_INVALHANDLE);
+        if (head_) return Refused(WAVERR_STILLPLAYING);
         closed_ = true;
         running_ = false;
         ++generation_;

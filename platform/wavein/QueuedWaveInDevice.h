@@ -38,9 +38,10 @@ protected:
     RunState Snapshot();
     // Moves up to byteCount bytes into the queue when the device is still running in
     // `generation`; buffers that fill up are handed back. Bytes that find no buffer are
-    // dropped. Returns the bytes that went into buffers.
+    // dropped. Returns the bytes that went into buffers; *current (when given) tells whether
+    // the run was still the one of `generation` (false: everything was discarded).
     std::uint32_t Deliver(const std::uint8_t* data, std::uint32_t byteCount,
-                          std::uint64_t generation);
+                          std::uint64_t generation, bool* current = nullptr);
 
     // Derived side of the caller's operations.
     // Called after the run state or the queue changed, without the lock: wake the producer.

@@ -212,6 +212,17 @@ void TestWaveInDevice::Generate(std::uint8_t* out, std::uint32_t byteCount) {
     streamOffset_ += byteCount;
 }
 
+void TestWaveInDevice::Produce(std::uint32_t byteCount, std::uint64_t generation) {
+    const std::uint64_t offset = streamOffset_;
+    Generate(chunk_.data(), byteCount);
+    bool current = false;
+    Deliver(chunk_.data(), byteCount, generation, &current);
+    // A chunk made just as the device was stopped was never recorded: the stream goes on
+    // from it when the device starts again. (Bytes that found no buffer are lost, as on a
+    // device, and the stream moves past them.)
+    if (!current) streamOffset_ = offset;
+}
+
 void TestWaveInDevice::GeneratorLoop() {
     const std::uint32_t frameBytes = format_.blockAlign;
     const std::uint64_t bytesPerSecond = static_cast<std::uint64_t>(format_.avgBytesPerSec) * spec_.speed;
@@ -241,8 +252,7 @@ void TestWaveInDevice::GeneratorLoop() {
             }
             std::uint32_t n = std::min(chunkBytes_, state.headSpace);
             n = std::max(frameBytes, n - n % frameBytes);
-            Generate(chunk_.data(), n);
-            Deliver(chunk_.data(), n, state.generation);
+            Produce(n, state.generation);
             continue;
         }
         const std::uint64_t elapsedMs = sync::TickCount64() - runStartMs;
@@ -253,8 +263,7 @@ void TestWaveInDevice::GeneratorLoop() {
         }
         if (producedInRun + chunkBytes_ <= due) {
             // Whole chunks only, so the stream is cut the same way at every speed.
-            Generate(chunk_.data(), chunkBytes_);
-            Deliver(chunk_.data(), chunkBytes_, state.generation);
+            Produce(chunkBytes_, state.generation);
             producedInRun += chunkBytes_;
             continue;
         }

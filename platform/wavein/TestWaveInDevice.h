@@ -41,6 +41,7 @@ private:
     void Wake() override { wake_.Set(); }
     void GeneratorLoop();
     void Generate(std::uint8_t* out, std::uint32_t byteCount);
+    void Produce(std::uint32_t byteCount, std::uint64_t generation);
     void EndThread();
 
     const TestInputSpec spec_;

@@ -110,6 +110,7 @@ TEST_F(TestInput, StopHandsBackThePartlyFilledBufferAndKeepsTheRestQueued) {
     for (std::uint32_t i = 0; i < partial.dwBytesRecorded; ++i) {
         ASSERT_EQ(buffers.memory[2][i], CounterByte(200 + i));
     }
+    device_.reset();  // before the buffers still queued go
 }
 
 TEST_F(TestInput, PositionStartsWhereToldAndWraps) {
