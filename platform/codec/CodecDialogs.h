@@ -4,26 +4,26 @@
 // implementation is QtCodecDialogs (platform/codec/qt); tests may answer with their own.
 // All calls on the user-interface thread. `owner` is the parent window (a QWidget*) or null.
 
-#include "platform/codec/FormatRecord.h"
-
 #include <functional>
 #include <string>
+
+#include "platform/codec/FormatRecord.h"
 
 namespace tw::codec {
 
 struct FormatChooseRequest {
     void* owner = nullptr;
-    std::string title;               // empty: "Sound Selection"
+    std::string title;  // empty: "Sound Selection"
     // In: where the chooser starts. With a name that exists it starts at that name; else,
     // with startAtFormat, at `format`; else at its default (the first named format).
     bool startAtFormat = false;
-    FormatRecord format;             // in/out: the chosen format
-    std::string name;                // in/out: the chosen name (empty: none), <= 127 chars
+    FormatRecord format;  // in/out: the chosen format
+    std::string name;     // in/out: the chosen name (empty: none), <= 127 chars
     // "Only supported for recording": list only formats whose capture format can be opened
     // by the selected input device, as `canRecord` tells.
     bool onlyRecordable = false;
     std::function<bool(const FormatRecord& capture)> canRecord;
-    std::string namedFormatsPath;    // empty: the per-user file
+    std::string namedFormatsPath;  // empty: the per-user file
 };
 
 class CodecDialogs {

@@ -15,8 +15,8 @@ struct DriverDetails {
     std::string copyright;
     std::string licensing;
     std::string features;
-    bool hasAbout = true;       // every driver can show its about box
-    bool hasSettings = false;   // the encoder has options worth offering to the user
+    bool hasAbout = true;      // every driver can show its about box
+    bool hasSettings = false;  // the encoder has options worth offering to the user
 };
 
 struct FormatTagDetails {

@@ -1,8 +1,8 @@
 #include "platform/codec/CodecManager.h"
 
 #include "platform/codec/CodecResult.h"
-#include "platform/codec/EncoderSetup.h"
 #include "platform/codec/EncoderOptions.h"
+#include "platform/codec/EncoderSetup.h"
 #include "platform/codec/FmtChunk.h"
 
 extern "C" {
@@ -61,6 +61,8 @@ bool IsLossless(const AVCodec& codec) {
 }
 
 bool SupportsRate(const AVCodec& codec, int rate) {
+    // G.722 is defined for 16,000 Hz only, though libavcodec's encoder takes any rate.
+    if (codec.id == AV_CODEC_ID_ADPCM_G722) return rate == 16000;
     if (!codec.supported_samplerates) return true;
     for (const int* r = codec.supported_samplerates; *r; ++r)
         if (*r == rate) return true;
@@ -86,8 +88,8 @@ bool OpenForFmt(const EncoderSetup& setup, FormatRecord& record) {
     // Block codecs (ADPCM) leave their bit rate unset, and the WAV writer would put 0 into
     // nAvgBytesPerSec, which players use for durations and seeking.
     if (ctx->bit_rate == 0 && ctx->block_align > 0 && ctx->frame_size > 0)
-        ctx->bit_rate = av_rescale(std::int64_t(ctx->sample_rate) * ctx->block_align, 8,
-                                   ctx->frame_size);
+        ctx->bit_rate =
+            av_rescale(std::int64_t(ctx->sample_rate) * ctx->block_align, 8, ctx->frame_size);
     return CaptureFmtChunk(*ctx, record);
 }
 
@@ -224,8 +226,8 @@ std::vector<EncoderSetup> Candidates(const Driver& driver) {
         }
         case DriverKind::Adpcm:
             for (int rate : kRates)
-                for (int ch : {1, 2}) add(driver.encoder, rate, ch, 0,
-                                          256 * ch * std::max(1, rate / 11025));
+                for (int ch : {1, 2})
+                    add(driver.encoder, rate, ch, 0, 256 * ch * std::max(1, rate / 11025));
             break;
         case DriverKind::Gsm:
             add(driver.encoder, 8000, 1, 13000, 0);
@@ -321,8 +323,8 @@ int CodecManager::Describe(std::span<const std::uint8_t> record, std::string& de
         if (!d) return kErrNotPossible;
         // Bits say something for sample-based codecs (ADPCM, G.711) and lossless ones; the
         // 16 the WAV writer puts into other compressed formats does not.
-        showBits = showBits || av_get_bits_per_sample(d->encoder->id) > 0 ||
-                   IsLossless(*d->encoder);
+        showBits =
+            showBits || av_get_bits_per_sample(d->encoder->id) > 0 || IsLossless(*d->encoder);
     }
     std::string text;
     if (f->tag != kTagPcm && f->avgBytesPerSec > 0) {
@@ -385,8 +387,7 @@ int CodecManager::FindSetup(std::span<const std::uint8_t> record, EncoderSetup& 
         }
     }
     // PCM at a rate outside the list is still plain PCM.
-    if (f->tag == kTagPcm && f->sampleRate >= 1000 && f->sampleRate <= 384000 &&
-        f->channels <= 2) {
+    if (f->tag == kTagPcm && f->sampleRate >= 1000 && f->sampleRate <= 384000 && f->channels <= 2) {
         setup = EncoderSetup{};
         setup.kind = DriverKind::Pcm;
         setup.encoder = avcodec_find_encoder(f->bitsPerSample == 8 ? AV_CODEC_ID_PCM_U8
@@ -418,8 +419,8 @@ int CodecManager::GetDriverDetails(int driverId, DriverDetails& details) {
     const Driver& d = drivers_[static_cast<std::size_t>(driverId - 1)];
     const unsigned v = avcodec_version();
     DriverDetails out;
-    out.version = (AV_VERSION_MAJOR(v) << 24) | (AV_VERSION_MINOR(v) << 16) |
-                  (AV_VERSION_MICRO(v) & 0xFFFF);
+    out.version =
+        (AV_VERSION_MAJOR(v) << 24) | (AV_VERSION_MINOR(v) << 16) | (AV_VERSION_MICRO(v) & 0xFFFF);
     out.shortName = d.kind == DriverKind::Pcm ? "pcm" : d.encoder->name;
     if (d.kind == DriverKind::Pcm)
         out.longName = "PCM converter (libswresample and libavcodec)";
@@ -429,8 +430,9 @@ int CodecManager::GetDriverDetails(int driverId, DriverDetails& details) {
     if (d.encoder->id == AV_CODEC_ID_MP3 && std::strcmp(d.encoder->name, "libmp3lame") == 0)
         out.copyright += "; LAME encoder copyright (c) the LAME project";
     if (std::strncmp(d.encoder->name, "libgsm", 6) == 0)
-        out.copyright += "; GSM 06.10 codec copyright (c) Jutta Degener and Carsten Bormann, "
-                         "Technische Universitaet Berlin";
+        out.copyright +=
+            "; GSM 06.10 codec copyright (c) Jutta Degener and Carsten Bormann, "
+            "Technische Universitaet Berlin";
     out.licensing = std::string("Licensed under the ") + avcodec_license();
     out.features = "Converts 8- and 16-bit PCM to " + d.tagName +
                    " with a fast (real-time) and a quality mode";

@@ -13,15 +13,15 @@
 // user-interface thread lists and describes formats while the conversion thread opens its
 // stream). Format lists are built on first use of a tag and kept.
 
-#include "platform/codec/CodecDriver.h"
-#include "platform/codec/FormatRecord.h"
-
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "platform/codec/CodecDriver.h"
+#include "platform/codec/FormatRecord.h"
 
 struct AVCodec;
 

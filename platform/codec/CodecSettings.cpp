@@ -16,8 +16,7 @@ namespace {
 
 constexpr const char* kFileName = "codecs.ini";
 
-std::optional<EncoderOption> FindOption(const std::string& encoderName,
-                                        const std::string& option) {
+std::optional<EncoderOption> FindOption(const std::string& encoderName, const std::string& option) {
     const AVCodec* encoder = avcodec_find_encoder_by_name(encoderName.c_str());
     if (!encoder) return std::nullopt;
     for (EncoderOption& o : UserOptions(*encoder))

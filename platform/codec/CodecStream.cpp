@@ -29,8 +29,7 @@ class CodecStream::Impl {
 public:
     int Build();
     int Convert(const std::uint8_t* src, std::size_t srcBytes, std::uint8_t* dst,
-                std::size_t dstBytes, unsigned flags, std::size_t& srcUsed,
-                std::size_t& dstUsed);
+                std::size_t dstBytes, unsigned flags, std::size_t& srcUsed, std::size_t& dstUsed);
     std::size_t MaxOutputBytes(std::size_t srcBytes) const;
     int Reset();
     int EmitHeld(std::uint8_t* dst, std::size_t dstBytes, std::size_t& dstUsed);
@@ -52,6 +51,12 @@ public:
     std::size_t maxPacketBytes_ = 0;
     std::size_t encodedBytesPerSample_ = 0;  // variable-size (PCM-like) encoders only
 
+    // Packets of encoders that take our buffers come from this pool, so that encoding
+    // reuses the same few buffers instead of allocating one per packet.
+    static int GetPacketBuffer(AVCodecContext* context, AVPacket* packet, int flags);
+    BufferPoolPtr packetPool_;
+    std::size_t poolBufferBytes_ = 0;
+
     CodecContextPtr encoder_;
     SwrPtr resampler_;
     FifoPtr fifo_;
@@ -63,6 +68,18 @@ public:
     bool flushSent_ = false;  // the end was sent to the encoder
     bool finished_ = false;   // the encoder has given everything
 };
+
+int CodecStream::Impl::GetPacketBuffer(AVCodecContext* context, AVPacket* packet, int flags) {
+    auto* self = static_cast<Impl*>(context->opaque);
+    const auto needed = static_cast<std::size_t>(packet->size) + AV_INPUT_BUFFER_PADDING_SIZE;
+    if (!self || !self->packetPool_ || packet->size < 0 || needed > self->poolBufferBytes_)
+        return avcodec_default_get_encode_buffer(context, packet, flags);
+    packet->buf = av_buffer_pool_get(self->packetPool_.get());
+    if (!packet->buf) return AVERROR(ENOMEM);
+    packet->data = packet->buf->data;
+    std::memset(packet->data + packet->size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    return 0;
+}
 
 CodecStream::CodecStream(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 CodecStream::~CodecStream() = default;
@@ -81,8 +98,7 @@ int CodecStream::Convert(const std::uint8_t* src, std::size_t srcBytes, std::uin
 }
 
 int CodecStream::Open(std::unique_ptr<CodecStream>& stream, std::span<const std::uint8_t> source,
-                      std::span<const std::uint8_t> destination, StreamMode mode,
-                      bool queryOnly) {
+                      std::span<const std::uint8_t> destination, StreamMode mode, bool queryOnly) {
     stream.reset();
     auto src = ParseFormat(source);
     if (!src || !ParseFormat(destination)) return kErrInvalidParam;
@@ -90,8 +106,7 @@ int CodecStream::Open(std::unique_ptr<CodecStream>& stream, std::span<const std:
 
     std::unique_ptr<Impl> s(new (std::nothrow) Impl());
     if (!s) return kErrNoMemory;
-    if (int r = CodecManager::Instance().FindSetup(destination, s->setup_, s->driverId_);
-        r != kOk)
+    if (int r = CodecManager::Instance().FindSetup(destination, s->setup_, s->driverId_); r != kOk)
         return r;
     s->mode_ = mode;
     s->srcRate_ = static_cast<int>(src->sampleRate);
@@ -107,6 +122,11 @@ int CodecStream::Impl::Build() {
     encoder_.reset(avcodec_alloc_context3(setup_.encoder));
     if (!encoder_) return kErrNoMemory;
     ConfigureEncoder(*encoder_, setup_, mode_);
+    packetPool_.reset();
+    if (setup_.encoder->capabilities & AV_CODEC_CAP_DR1) {
+        encoder_->opaque = this;
+        encoder_->get_encode_buffer = &Impl::GetPacketBuffer;
+    }
     AVDictionary* options = nullptr;
     CodecSettings::Instance().ApplyTo(*encoder_, setup_.encoder->name, &options);
     const int opened = avcodec_open2(encoder_.get(), setup_.encoder, &options);
@@ -114,8 +134,8 @@ int CodecStream::Impl::Build() {
     if (opened < 0) return opened == AVERROR(ENOMEM) ? kErrNoMemory : kErrNotPossible;
 
     const AVCodecContext& enc = *encoder_;
-    const bool variable = (setup_.encoder->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) ||
-                          enc.frame_size <= 0;
+    const bool variable =
+        (setup_.encoder->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) || enc.frame_size <= 0;
     frameSamples_ = variable ? 0 : enc.frame_size;
     const bool sameShape = srcRate_ == enc.sample_rate && srcChannels_ == enc.ch_layout.nb_channels;
     if (frameSamples_ > 0 && sameShape) {
@@ -188,6 +208,9 @@ int CodecStream::Impl::Build() {
             }
         }
     }
+    poolBufferBytes_ = maxPacketBytes_ + AV_INPUT_BUFFER_PADDING_SIZE;
+    packetPool_.reset(av_buffer_pool_init(poolBufferBytes_, nullptr));
+    if (!packetPool_) return kErrNoMemory;
     nextPts_ = 0;
     held_ = false;
     flushSent_ = false;
@@ -224,7 +247,8 @@ int CodecStream::Impl::EmitHeld(std::uint8_t* dst, std::size_t dstBytes, std::si
     return kOk;
 }
 
-int CodecStream::Impl::ReceivePackets(std::uint8_t* dst, std::size_t dstBytes, std::size_t& dstUsed) {
+int CodecStream::Impl::ReceivePackets(std::uint8_t* dst, std::size_t dstBytes,
+                                      std::size_t& dstUsed) {
     while (!held_) {
         const int r = avcodec_receive_packet(encoder_.get(), packet_.get());
         if (r == AVERROR(EAGAIN)) return kOk;
@@ -240,7 +264,7 @@ int CodecStream::Impl::ReceivePackets(std::uint8_t* dst, std::size_t dstBytes, s
 }
 
 int CodecStream::Impl::EncodeFifo(std::uint8_t* dst, std::size_t dstBytes, std::size_t& dstUsed,
-                            bool final) {
+                                  bool final) {
     while (!held_) {
         const int available = av_audio_fifo_size(fifo_.get());
         int take = 0;
@@ -275,15 +299,14 @@ int CodecStream::Impl::ResampleInto(const std::uint8_t* src, int frameCount) {
                                 src ? in : nullptr, src ? frameCount : 0);
     if (got < 0) return kErrNotPossible;
     if (got > 0 &&
-        av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(resampled_.Planes()), got) <
-            got)
+        av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(resampled_.Planes()), got) < got)
         return kErrNoMemory;
     return got;
 }
 
 int CodecStream::Impl::Convert(const std::uint8_t* src, std::size_t srcBytes, std::uint8_t* dst,
-                         std::size_t dstBytes, unsigned flags, std::size_t& srcUsed,
-                         std::size_t& dstUsed) {
+                               std::size_t dstBytes, unsigned flags, std::size_t& srcUsed,
+                               std::size_t& dstUsed) {
     srcUsed = 0;
     dstUsed = 0;
     if (flags & ~(kConvertBlockAlign | kConvertStart | kConvertEnd)) return kErrInvalidFlag;
@@ -301,8 +324,8 @@ int CodecStream::Impl::Convert(const std::uint8_t* src, std::size_t srcBytes, st
     // Whole blocks of input while everything produced fits.
     const std::size_t usable = flushSent_ ? 0 : srcBytes - srcBytes % consumeUnitBytes_;
     while (!held_ && srcUsed < usable) {
-        const int frames =
-            static_cast<int>(std::min<std::size_t>(chunkFrames_, (usable - srcUsed) / srcBlockBytes_));
+        const int frames = static_cast<int>(
+            std::min<std::size_t>(chunkFrames_, (usable - srcUsed) / srcBlockBytes_));
         if (int r = ResampleInto(src + srcUsed, frames); r < 0) return r;
         srcUsed += static_cast<std::size_t>(frames) * srcBlockBytes_;
         if (int r = EncodeFifo(dst, dstBytes, dstUsed, false); r != kOk) return r;

@@ -22,13 +22,13 @@
 // read by another thread while no Convert runs on the stream. Open may be called from any
 // thread.
 
-#include "platform/codec/FormatRecord.h"
-#include "platform/codec/StreamMode.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
+
+#include "platform/codec/FormatRecord.h"
+#include "platform/codec/StreamMode.h"
 
 namespace tw::codec {
 
@@ -56,8 +56,7 @@ public:
     // 0; kErrInvalidFlag for unknown flags; kErrInvalidParam for a kept packet larger than
     // dstBytes; kErrNotPossible when the encoder fails.
     int Convert(const std::uint8_t* src, std::size_t srcBytes, std::uint8_t* dst,
-                std::size_t dstBytes, unsigned flags, std::size_t& srcUsed,
-                std::size_t& dstUsed);
+                std::size_t dstBytes, unsigned flags, std::size_t& srcUsed, std::size_t& dstUsed);
 
     // The most output bytes srcBytes of input can produce in one call, the drain at the end
     // included. For sizing the destination buffer once.

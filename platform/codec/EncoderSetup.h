@@ -2,11 +2,11 @@
 // How one format is produced: the encoder and the parameters it is opened with. Internal to
 // platform/codec (shared by the manager, the stream and the fmt chunk writer).
 
-#include "platform/codec/FfmpegHandles.h"
-#include "platform/codec/StreamMode.h"
-
 #include <cstdint>
 #include <string>
+
+#include "platform/codec/FfmpegHandles.h"
+#include "platform/codec/StreamMode.h"
 
 namespace tw::codec {
 
@@ -17,8 +17,8 @@ struct EncoderSetup {
     DriverKind kind = DriverKind::Generic;
     int sampleRate = 0;
     int channels = 0;
-    std::int64_t bitRate = 0;   // bit/s; 0 for formats without one
-    int blockBytes = 0;         // ADPCM block size; 0 otherwise
+    std::int64_t bitRate = 0;  // bit/s; 0 for formats without one
+    int blockBytes = 0;        // ADPCM block size; 0 otherwise
 };
 
 // Fills ctx from setup for the given mode (fast or quality settings of this encoder).

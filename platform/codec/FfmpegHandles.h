@@ -37,6 +37,10 @@ struct IoContextFree {
         avio_context_free(&io);
     }
 };
+struct BufferPoolFree {
+    // Buffers still held by packets stay valid; the pool goes when the last one returns.
+    void operator()(AVBufferPool* p) const { av_buffer_pool_uninit(&p); }
+};
 struct DictionaryFree {
     void operator()(AVDictionary* d) const { av_dict_free(&d); }
 };
@@ -48,6 +52,7 @@ using SwrPtr = std::unique_ptr<SwrContext, SwrFree>;
 using FifoPtr = std::unique_ptr<AVAudioFifo, FifoFree>;
 using FormatContextPtr = std::unique_ptr<AVFormatContext, FormatContextFree>;
 using IoContextPtr = std::unique_ptr<AVIOContext, IoContextFree>;
+using BufferPoolPtr = std::unique_ptr<AVBufferPool, BufferPoolFree>;
 
 // Planar or interleaved sample planes allocated by av_samples_alloc_array_and_samples.
 class SampleBuffer {
@@ -61,8 +66,8 @@ public:
     bool Allocate(int channels, int sampleCount, AVSampleFormat format) {
         Free();
         int lineSize = 0;
-        if (av_samples_alloc_array_and_samples(&planes_, &lineSize, channels, sampleCount,
-                                               format, 0) < 0) {
+        if (av_samples_alloc_array_and_samples(&planes_, &lineSize, channels, sampleCount, format,
+                                               0) < 0) {
             planes_ = nullptr;
             return false;
         }

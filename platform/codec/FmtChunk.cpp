@@ -29,8 +29,8 @@ bool CaptureFmtChunk(const AVCodecContext& encoder, FormatRecord& record) {
     constexpr int kIoBufferBytes = 4096;
     auto* ioBuffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
     if (!ioBuffer) return false;
-    IoContextPtr io(avio_alloc_context(ioBuffer, kIoBufferBytes, 1, &bytes, nullptr,
-                                       WriteToVector, nullptr));
+    IoContextPtr io(
+        avio_alloc_context(ioBuffer, kIoBufferBytes, 1, &bytes, nullptr, WriteToVector, nullptr));
     if (!io) {
         av_free(ioBuffer);
         return false;
@@ -52,8 +52,7 @@ bool CaptureFmtChunk(const AVCodecContext& encoder, FormatRecord& record) {
     while (pos + 8 <= bytes.size()) {
         const std::uint32_t size = Le32(bytes.data() + pos + 4);
         if (std::memcmp(bytes.data() + pos, "fmt ", 4) == 0) {
-            if (size < 16 || size > kFormatRecordMax || pos + 8 + size > bytes.size())
-                return false;
+            if (size < 16 || size > kFormatRecordMax || pos + 8 + size > bytes.size()) return false;
             record = FormatRecord{};
             std::memcpy(record.bytes.data(), bytes.data() + pos + 8, size);
             // A 16-byte chunk (plain PCM) has no cbSize field: it is 0.

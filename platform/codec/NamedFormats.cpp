@@ -1,13 +1,13 @@
 #include "platform/codec/NamedFormats.h"
 
-#include "platform/codec/UserConfigPath.h"
-#include "platform/profile/HexRecord.h"
-#include "platform/profile/ProfileFile.h"
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "platform/codec/UserConfigPath.h"
+#include "platform/profile/HexRecord.h"
+#include "platform/profile/ProfileFile.h"
 
 namespace tw::codec {
 namespace {
@@ -21,9 +21,8 @@ struct BuiltIn {
     std::uint16_t channels;
     std::uint16_t bits;
 };
-constexpr BuiltIn kBuiltIn[] = {{"CD quality", 44100, 2, 16},
-                                {"Radio quality", 22050, 1, 8},
-                                {"Phone quality", 11025, 1, 8}};
+constexpr BuiltIn kBuiltIn[] = {
+    {"CD quality", 44100, 2, 16}, {"Radio quality", 22050, 1, 8}, {"Phone quality", 11025, 1, 8}};
 
 // The keys of the [WaveFormats] section in file order. The profile layer reads single
 // values only, so the keys are listed here and each value is then read through it.
@@ -68,7 +67,7 @@ std::vector<std::string> NamedFormats::Names() const {
                          [&](const std::string& k) { return NamesEqual(k, b.name); }))
             names.push_back(b.name);
     for (const std::string& key : keys)
-        if (ReadBytes(key)) names.push_back(key);
+        if (auto bytes = ReadBytes(key); bytes && ParseFormat(*bytes)) names.push_back(key);
     return names;
 }
 

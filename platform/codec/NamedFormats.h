@@ -9,11 +9,11 @@
 // Only the chooser's Save As and Remove write; everything else reads. The file is read anew
 // at every call. One thread at a time per object; the file itself is replaced atomically.
 
-#include "platform/codec/FormatRecord.h"
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/codec/FormatRecord.h"
 
 namespace tw::codec {
 
@@ -27,8 +27,8 @@ public:
 
     const std::string& Path() const { return path_; }
 
-    // Every name, in the order of the file, the built-in names that the file does not
-    // define first.
+    // Every name that holds a usable format, in the order of the file, the built-in names
+    // that the file does not define first.
     std::vector<std::string> Names() const;
 
     // The raw bytes stored under `name`: nothing when the name is missing, removed, not in

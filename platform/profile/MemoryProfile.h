@@ -15,8 +15,7 @@ class MemoryProfile final : public ProfileStore {
 public:
     std::optional<std::string> ReadText(std::string_view section,
                                         std::string_view key) const override;
-    bool WriteText(std::string_view section, std::string_view key,
-                   std::string_view value) override;
+    bool WriteText(std::string_view section, std::string_view key, std::string_view value) override;
 
     void FailWrites(bool fail) { failWrites_ = fail; }
     std::size_t KeyCount() const { return values_.size(); }

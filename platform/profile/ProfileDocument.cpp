@@ -96,8 +96,7 @@ std::string ProfileDocument::WithLineEnd(std::string line) const {
     return line;
 }
 
-void ProfileDocument::Set(std::string_view section, std::string_view key,
-                          std::string_view value) {
+void ProfileDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
     section = TrimBlanks(section);
     key = TrimBlanks(key);
     const std::string stored = QuoteIfNeeded(value);
@@ -125,8 +124,7 @@ void ProfileDocument::Set(std::string_view section, std::string_view key,
             if (!trimmed.empty() && trimmed.front() != ';' && trimmed.front() != '#') last = j;
         }
         if (last + 1 == lines_.size()) finalLineEnd_ = true;
-        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(last + 1),
-                      std::move(newLine));
+        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(last + 1), std::move(newLine));
         return;
     }
     lines_.push_back(WithLineEnd("[" + std::string(section) + "]"));

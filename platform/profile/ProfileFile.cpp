@@ -121,6 +121,20 @@ bool ProfileFile::WriteText(std::string_view section, std::string_view key,
     return ReplaceFileAtomically(path_, document.Text());
 }
 
+bool ProfileFile::WriteTexts(const std::vector<Entry>& entries) {
+    const auto text = Load();
+    if (!text) return false;
+    ProfileDocument document(*text);
+    bool all = true;
+    for (const Entry& entry : entries) {
+        if (IsStorable(entry.section, entry.key, entry.value))
+            document.Set(entry.section, entry.key, entry.value);
+        else
+            all = false;
+    }
+    return ReplaceFileAtomically(path_, document.Text()) && all;
+}
+
 bool ReplaceFileAtomically(const std::string& path, std::string_view text) {
     const std::string target = ResolveTarget(path);
     const std::string directory = DirectoryOf(target);

@@ -32,8 +32,8 @@ public:
 
     std::optional<std::string> ReadText(std::string_view section,
                                         std::string_view key) const override;
-    bool WriteText(std::string_view section, std::string_view key,
-                   std::string_view value) override;
+    bool WriteText(std::string_view section, std::string_view key, std::string_view value) override;
+    bool WriteTexts(const std::vector<Entry>& entries) override;
 
     const std::string& Path() const { return path_; }
 

@@ -14,6 +14,13 @@ char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A
 
 }  // namespace
 
+bool ProfileStore::WriteTexts(const std::vector<Entry>& entries) {
+    bool all = true;
+    for (const Entry& entry : entries)
+        all = WriteText(entry.section, entry.key, entry.value) && all;
+    return all;
+}
+
 std::int32_t ProfileStore::GetInt(std::string_view section, std::string_view key,
                                   std::int32_t defaultValue) const {
     const auto text = ReadText(section, key);
@@ -33,8 +40,8 @@ bool ProfileStore::GetStruct(std::string_view section, std::string_view key, voi
     return text && DecodeHexRecord(*text, bytes, byteCount);
 }
 
-bool ProfileStore::WriteStruct(std::string_view section, std::string_view key,
-                               const void* bytes, std::size_t byteCount) {
+bool ProfileStore::WriteStruct(std::string_view section, std::string_view key, const void* bytes,
+                               std::size_t byteCount) {
     return WriteText(section, key, EncodeHexRecord(bytes, byteCount));
 }
 

@@ -19,17 +19,29 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tw {
 
 class ProfileStore {
 public:
+    struct Entry {
+        std::string_view section;
+        std::string_view key;
+        std::string value;
+    };
+
     virtual ~ProfileStore() = default;
 
     virtual std::optional<std::string> ReadText(std::string_view section,
                                                 std::string_view key) const = 0;
     virtual bool WriteText(std::string_view section, std::string_view key,
                            std::string_view value) = 0;
+
+    // WriteText for each entry in order, as one change where the store can make it one (the
+    // file store replaces the file once). Entries that are not storable are skipped; the
+    // others are still written. Returns true when every entry was written.
+    virtual bool WriteTexts(const std::vector<Entry>& entries);
 
     // The value read as a decimal integer (ReadDecimal: leading blanks, sign, digits, 0 when
     // there are none); `defaultValue` when the key is missing or its value is empty.
@@ -53,8 +65,7 @@ public:
     // True when the names and the value can be stored: the section name is not empty and has
     // no ']'; the key is not empty, has no '=' and does not begin with '[', ';' or '#'; and
     // none of the three holds a line break or a NUL. Blanks around names are not significant.
-    static bool IsStorable(std::string_view section, std::string_view key,
-                           std::string_view value);
+    static bool IsStorable(std::string_view section, std::string_view key, std::string_view value);
 };
 
 // `text` cut to at most `maxBytes` bytes, shortened further so that no UTF-8 sequence is split.

@@ -3,15 +3,15 @@
 // format the manager suggests.
 //   codec-bench [seconds-of-audio]   (default 20)
 
-#include "platform/codec/CodecManager.h"
-#include "platform/codec/CodecResult.h"
-#include "platform/codec/CodecStream.h"
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
+
+#include "platform/codec/CodecManager.h"
+#include "platform/codec/CodecResult.h"
+#include "platform/codec/CodecStream.h"
 
 namespace {
 
@@ -52,8 +52,7 @@ int main(int argc, char** argv) {
     const double listStart = CpuSeconds();
     const auto tags = manager.Tags();
     std::printf("listing %zu tags took %.3f CPU s\n\n", tags.size(), CpuSeconds() - listStart);
-    std::printf("%-6s %-40s %-36s %10s %10s\n", "tag", "name", "format", "fast s/s",
-                "quality s/s");
+    std::printf("%-6s %-40s %-36s %10s %10s\n", "tag", "name", "format", "fast s/s", "quality s/s");
     for (const auto& tag : tags) {
         const auto formats = manager.Formats(tag.tag);
         if (formats.empty()) continue;

@@ -2,9 +2,9 @@
 // A codec driver's about box: its long name, version, copyright, licensing and features.
 // User-interface thread only.
 
-#include "platform/codec/CodecDriver.h"
-
 #include <QDialog>
+
+#include "platform/codec/CodecDriver.h"
 
 class QLabel;
 

@@ -13,7 +13,6 @@ extern "C" {
 #include <QMessageBox>
 #include <QSpinBox>
 #include <QVBoxLayout>
-
 #include <climits>
 
 namespace tw::codec {
@@ -94,9 +93,10 @@ bool DriverSettingsDialog::Store() {
 
 void DriverSettingsDialog::accept() {
     if (!Store()) {
-        QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("The settings could not be stored in %1.")
-                                 .arg(QString::fromStdString(CodecSettings::Instance().FilePath())));
+        QMessageBox::warning(
+            this, windowTitle(),
+            QStringLiteral("The settings could not be stored in %1.")
+                .arg(QString::fromStdString(CodecSettings::Instance().FilePath())));
         return;
     }
     QDialog::accept();

@@ -4,11 +4,10 @@
 // number. OK stores every value in codecs.ini (CodecSettings) for the next stream open.
 // User-interface thread only.
 
-#include "platform/codec/EncoderOptions.h"
-
 #include <QDialog>
-
 #include <vector>
+
+#include "platform/codec/EncoderOptions.h"
 
 namespace tw::codec {
 

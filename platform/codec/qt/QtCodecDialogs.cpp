@@ -24,11 +24,9 @@ int QtCodecDialogs::ShowAbout(void* owner, int driverId) {
 
 int QtCodecDialogs::Configure(void* owner, int driverId) {
     DriverDetails details;
-    if (CodecManager::Instance().GetDriverDetails(driverId, details) != kOk ||
-        !details.hasSettings)
+    if (CodecManager::Instance().GetDriverDetails(driverId, details) != kOk || !details.hasSettings)
         return 0;
-    DriverSettingsDialog dialog(details.shortName,
-                                QString::fromStdString(details.longName),
+    DriverSettingsDialog dialog(details.shortName, QString::fromStdString(details.longName),
                                 static_cast<QWidget*>(owner));
     return dialog.exec() == QDialog::Accepted ? 1 : 0;
 }

@@ -1,8 +1,5 @@
 #include "platform/codec/qt/SoundSelectionDialog.h"
 
-#include "platform/codec/CodecManager.h"
-#include "platform/codec/CodecResult.h"
-
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -11,6 +8,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "platform/codec/CodecManager.h"
+#include "platform/codec/CodecResult.h"
 
 namespace tw::codec {
 namespace {
@@ -69,7 +69,7 @@ SoundSelectionDialog::SoundSelectionDialog(FormatChooseRequest& request, QWidget
 
     connect(buttons, &QDialogButtonBox::accepted, this, &SoundSelectionDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &SoundSelectionDialog::reject);
-    connect(nameBox_, &QComboBox::activated, this, &SoundSelectionDialog::OnNameChosen);
+    connect(nameBox_, &QComboBox::currentIndexChanged, this, &SoundSelectionDialog::OnNameChosen);
     connect(tagBox_, &QComboBox::currentIndexChanged, this, &SoundSelectionDialog::OnTagChosen);
     connect(formatBox_, &QComboBox::currentIndexChanged, this,
             &SoundSelectionDialog::OnFormatChosen);
@@ -99,7 +99,10 @@ bool SoundSelectionDialog::Listed(const FormatRecord& record) const {
     if (!request_.onlyRecordable || !request_.canRecord) return true;
     FormatRecord capture;
     if (CodecManager::Instance().Suggest(record.View(), capture) != kOk) return false;
-    return request_.canRecord(capture);
+    std::vector<std::uint8_t> key(capture.bytes.begin(), capture.bytes.begin() + capture.byteCount);
+    auto it = recordable_.find(key);
+    if (it == recordable_.end()) it = recordable_.emplace(key, request_.canRecord(capture)).first;
+    return it->second;
 }
 
 void SoundSelectionDialog::FillNames(const QString& select) {
@@ -111,8 +114,7 @@ void SoundSelectionDialog::FillNames(const QString& select) {
         if (!bytes) continue;
         const auto record = ReadFormatRecord(*bytes);
         int driver = 0;
-        if (!record || CodecManager::Instance().FindDriver(record->View(), driver) != kOk)
-            continue;
+        if (!record || CodecManager::Instance().FindDriver(record->View(), driver) != kOk) continue;
         if (!Listed(*record)) continue;
         nameBox_->addItem(QString::fromStdString(name));
     }
@@ -184,7 +186,7 @@ std::optional<FormatRecord> SoundSelectionDialog::CurrentFormat() const {
 
 void SoundSelectionDialog::OnNameChosen(int index) {
     removeButton_->setEnabled(index > 0);
-    if (index <= 0) return;
+    if (updating_ || index <= 0) return;
     const auto bytes = named_.ReadBytes(nameBox_->itemText(index).toStdString());
     if (!bytes) return;
     const auto record = ReadFormatRecord(*bytes);

@@ -6,14 +6,14 @@
 // request's canRecord accepts. OK writes the chosen format and name into the request.
 // User-interface thread only.
 
-#include "platform/codec/CodecDialogs.h"
-#include "platform/codec/NamedFormats.h"
-
 #include <QDialog>
-
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
+
+#include "platform/codec/CodecDialogs.h"
+#include "platform/codec/NamedFormats.h"
 
 class QComboBox;
 class QPushButton;
@@ -24,7 +24,8 @@ class SoundSelectionDialog : public QDialog {
     Q_OBJECT
 public:
     // Asks for the name of Save As (nothing: cancelled). Replaceable for tests.
-    using NamePrompt = std::function<std::optional<QString>(QWidget* parent, const QString& proposal)>;
+    using NamePrompt =
+        std::function<std::optional<QString>(QWidget* parent, const QString& proposal)>;
 
     SoundSelectionDialog(FormatChooseRequest& request, QWidget* parent = nullptr);
 
@@ -63,6 +64,8 @@ private:
     QPushButton* saveAsButton_ = nullptr;
     QPushButton* removeButton_ = nullptr;
     std::vector<FormatRecord> shownFormats_;
+    // The device's answers per capture format: many formats share one capture format.
+    mutable std::map<std::vector<std::uint8_t>, bool> recordable_;
     bool updating_ = false;
 };
 

@@ -1,11 +1,11 @@
-#include "platform/codec/CodecManager.h"
-#include "platform/codec/CodecResult.h"
-#include "platform/codec/CodecStream.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
+
+#include "platform/codec/CodecManager.h"
+#include "platform/codec/CodecResult.h"
+#include "platform/codec/CodecStream.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -30,10 +30,9 @@ struct TagName {
 };
 
 TEST(CodecManager, OffersTheMainTagsUnderTheirNames) {
-    const TagName expected[] = {{1, "PCM"},          {0x11, "IMA ADPCM"},
-                                {2, "Microsoft ADPCM"}, {0x31, "GSM 6.10"},
-                                {6, "CCITT A-Law"},  {7, "CCITT u-Law"},
-                                {0x55, "MPEG Layer-3"}, {0x50, "MPEG Layer-2"}};
+    const TagName expected[] = {
+        {1, "PCM"},         {0x11, "IMA ADPCM"}, {2, "Microsoft ADPCM"}, {0x31, "GSM 6.10"},
+        {6, "CCITT A-Law"}, {7, "CCITT u-Law"},  {0x55, "MPEG Layer-3"}, {0x50, "MPEG Layer-2"}};
     const auto tags = Manager().Tags();
     for (const TagName& e : expected) {
         SCOPED_TRACE(e.name);
@@ -55,8 +54,7 @@ TEST(CodecManager, PcmHasEightAndSixteenBitMonoAndStereoAtEveryRate) {
             for (int ch : {1, 2}) {
                 const bool found = std::any_of(formats.begin(), formats.end(), [&](auto& f) {
                     return int(f.sampleRate) == rate && f.bitsPerSample == bits &&
-                           f.channels == ch && f.extraBytes == 0 &&
-                           f.blockAlign == ch * bits / 8 &&
+                           f.channels == ch && f.extraBytes == 0 && f.blockAlign == ch * bits / 8 &&
                            f.avgBytesPerSec == std::uint32_t(rate) * f.blockAlign;
                 });
                 EXPECT_TRUE(found) << rate << " Hz " << bits << " bit " << ch << " ch";
@@ -107,7 +105,8 @@ FormatRecord FindFormat(std::uint16_t tag, std::uint32_t rate, std::uint16_t cha
     for (const auto& r : Manager().Formats(tag)) {
         const auto f = r.Fields();
         if (f.sampleRate == rate && f.channels == channels &&
-            (avgBytes == 0 || f.avgBytesPerSec == avgBytes) && (bits == 0 || f.bitsPerSample == bits))
+            (avgBytes == 0 || f.avgBytesPerSec == avgBytes) &&
+            (bits == 0 || f.bitsPerSample == bits))
             return r;
     }
     ADD_FAILURE() << "no format " << tag << " " << rate << " " << channels;

@@ -1,9 +1,3 @@
-#include "platform/codec/CodecManager.h"
-#include "platform/codec/CodecResult.h"
-#include "platform/codec/CodecStream.h"
-#include "tests/platform/codec/CodecTestSupport.h"
-#include "tests/platform/profile/TempDir.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +6,12 @@
 #include <filesystem>
 #include <map>
 #include <set>
+
+#include "platform/codec/CodecManager.h"
+#include "platform/codec/CodecResult.h"
+#include "platform/codec/CodecStream.h"
+#include "tests/platform/codec/CodecTestSupport.h"
+#include "tests/platform/profile/TempDir.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -29,16 +29,16 @@ CodecManager& Manager() { return CodecManager::Instance(); }
 FormatRecord Representative(std::uint16_t tag, std::uint16_t bits = 16) {
     auto formats = Manager().Formats(tag);
     if (tag == kTagPcm)
-        std::erase_if(formats, [&](const FormatRecord& r) { return r.Fields().bitsPerSample != bits; });
+        std::erase_if(formats,
+                      [&](const FormatRecord& r) { return r.Fields().bitsPerSample != bits; });
     if (formats.empty()) return {};
     auto score = [](const FormatRecord& r) {
         const auto f = r.Fields();
         return std::make_tuple(f.sampleRate == 44100, f.channels == 2, f.sampleRate,
                                f.avgBytesPerSec == 16000);
     };
-    const auto best = *std::max_element(formats.begin(), formats.end(), [&](auto& a, auto& b) {
-        return score(a) < score(b);
-    });
+    const auto best = *std::max_element(formats.begin(), formats.end(),
+                                        [&](auto& a, auto& b) { return score(a) < score(b); });
     // Among the formats of that rate and channel count, the 128 kbit/s one or the middle.
     std::vector<FormatRecord> same;
     for (const auto& r : formats)
@@ -77,8 +77,8 @@ std::vector<RoundTripCase> AllTags() {
 // The codec name ffprobe must report; for the further tags that of the driver's encoder.
 std::string ExpectedCodec(std::uint16_t tag, std::uint16_t bits) {
     static const std::map<std::uint16_t, std::string> known = {
-        {0x11, "adpcm_ima_wav"}, {2, "adpcm_ms"},    {0x31, "gsm_ms"}, {6, "pcm_alaw"},
-        {7, "pcm_mulaw"},        {0x55, "mp3"},      {0x50, "mp2"}};
+        {0x11, "adpcm_ima_wav"}, {2, "adpcm_ms"}, {0x31, "gsm_ms"}, {6, "pcm_alaw"},
+        {7, "pcm_mulaw"},        {0x55, "mp3"},   {0x50, "mp2"}};
     if (tag == kTagPcm) return bits == 8 ? "pcm_u8" : "pcm_s16le";
     if (auto it = known.find(tag); it != known.end()) return it->second;
     FormatTagDetails details;
@@ -186,8 +186,8 @@ TEST_P(WholeBlocks, OddPiecesGiveTheSameBytesAsOnePiece) {
     const auto whole = convert(input.size());
     ASSERT_FALSE(whole.empty());
     const std::size_t second = capture.Fields().avgBytesPerSec;
-    for (std::size_t piece : {std::size_t(1), block - 1 == 0 ? std::size_t(1) : block - 1,
-                              block + 1, second + 3}) {
+    for (std::size_t piece :
+         {std::size_t(1), block - 1 == 0 ? std::size_t(1) : block - 1, block + 1, second + 3}) {
         SCOPED_TRACE("pieces of " + std::to_string(piece));
         EXPECT_TRUE(convert(piece) == whole);
     }
@@ -321,27 +321,27 @@ TEST(CodecStream, StoredDriverSettingsApplyAtEveryOpen) {
     };
     auto defaults = Mp3Frames(encode());
     ASSERT_GT(defaults.size(), 50u);
-    EXPECT_TRUE(std::all_of(defaults.begin(), defaults.end(),
-                            [](auto f) { return f.first == 1 && f.second == 9; }))
-        << "joint stereo at 128 kbit/s by default";
+    EXPECT_TRUE(std::all_of(defaults.begin(), defaults.end(), [](auto f) {
+        return f.first == 1 && f.second == 9;
+    })) << "joint stereo at 128 kbit/s by default";
 
     std::filesystem::create_directories(dir.path() / "tapewise");
-    tw::test::WriteWholeFile(dir.File("tapewise/codecs.ini"),
-                             "[libmp3lame]\njoint_stereo=0\n");
+    tw::test::WriteWholeFile(dir.File("tapewise/codecs.ini"), "[libmp3lame]\njoint_stereo=0\n");
     auto plain = Mp3Frames(encode());
     ASSERT_GT(plain.size(), 50u);
     EXPECT_TRUE(std::all_of(plain.begin(), plain.end(), [](auto f) { return f.first == 0; }));
 
-    tw::test::WriteWholeFile(dir.File("tapewise/codecs.ini"),
-                             "[libmp3lame]\nvbr_quality=4\n");
+    tw::test::WriteWholeFile(dir.File("tapewise/codecs.ini"), "[libmp3lame]\nvbr_quality=4\n");
     auto vbr = Mp3Frames(encode());
     ASSERT_GT(vbr.size(), 10u);
     std::set<int> rates;
     for (auto f : vbr) rates.insert(f.second);
     EXPECT_GT(rates.size(), 1u) << "variable bit rate";
 
-    if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
+    if (old)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "tests/platform/codec/CodecTestSupport.h"
 
-#include "platform/codec/CodecResult.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +7,8 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+
+#include "platform/codec/CodecResult.h"
 
 namespace tw::codec::test {
 namespace {
@@ -37,8 +37,8 @@ bool HaveFfmpeg() {
            std::system("ffmpeg -version >/dev/null 2>&1") == 0;
 }
 
-std::vector<std::uint8_t> MakeTone(const FormatRecord& capture, double seconds,
-                                   double frequencyHz, double amplitude) {
+std::vector<std::uint8_t> MakeTone(const FormatRecord& capture, double seconds, double frequencyHz,
+                                   double amplitude) {
     const FormatFields f = capture.Fields();
     const auto frames = static_cast<std::size_t>(seconds * f.sampleRate);
     std::vector<std::uint8_t> out(frames * f.blockAlign);
@@ -74,9 +74,9 @@ std::vector<std::uint8_t> ConvertInPieces(CodecStream& stream,
         staged += take;
         offset += take;
         std::size_t used = 0, produced = 0;
-        const int r = stream.Convert(staging.data(), staged, output.data(), output.size(),
-                                     kConvertBlockAlign | (final ? kConvertEnd : 0), used,
-                                     produced);
+        const int r =
+            stream.Convert(staging.data(), staged, output.data(), output.size(),
+                           kConvertBlockAlign | (final ? kConvertEnd : 0), used, produced);
         EXPECT_EQ(r, kOk);
         if (r != kOk) return result;
         EXPECT_LE(produced, output.size());
@@ -136,9 +136,9 @@ ProbeResult Probe(const std::string& path) {
 }
 
 bool DecodeMono(const std::string& path, int sampleRate, std::vector<std::int16_t>& samples) {
-    const std::string raw = RunCapture("ffmpeg -v error -i " + Quote(path) +
-                                       " -f s16le -ac 1 -ar " + std::to_string(sampleRate) +
-                                       " - 2>/dev/null");
+    const std::string raw =
+        RunCapture("ffmpeg -v error -i " + Quote(path) + " -f s16le -ac 1 -ar " +
+                   std::to_string(sampleRate) + " - 2>/dev/null");
     samples.resize(raw.size() / 2);
     std::memcpy(samples.data(), raw.data(), samples.size() * 2);
     return !samples.empty();

@@ -3,22 +3,23 @@
 // a stream the way the conversion thread does, a minimal RIFF file behind our fmt chunk, and
 // reading files back with ffprobe and ffmpeg.
 
-#include "platform/codec/CodecStream.h"
-#include "platform/codec/FormatRecord.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/codec/CodecStream.h"
+#include "platform/codec/FormatRecord.h"
+
 namespace tw::codec::test {
 
 // `seconds` of a sine tone of `frequencyHz` at `amplitude` (of full scale) in `capture`.
-std::vector<std::uint8_t> MakeTone(const FormatRecord& capture, double seconds,
-                                   double frequencyHz, double amplitude = 0.5);
+std::vector<std::uint8_t> MakeTone(const FormatRecord& capture, double seconds, double frequencyHz,
+                                   double amplitude = 0.5);
 
 // Converts `input` in pieces of `pieceBytes` (the last one shorter) through a staging
 // buffer, then with the end flag. Fails the test on a stream error.
-std::vector<std::uint8_t> ConvertInPieces(CodecStream& stream, const std::vector<std::uint8_t>& input,
+std::vector<std::uint8_t> ConvertInPieces(CodecStream& stream,
+                                          const std::vector<std::uint8_t>& input,
                                           std::size_t pieceBytes);
 
 // RIFF/WAVE with our fmt chunk and a data chunk.

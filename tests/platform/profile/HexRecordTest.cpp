@@ -11,7 +11,10 @@ using namespace tw;
 TEST(HexRecord, FormIsUpperCaseDigitsInMemoryOrderThenTheByteSum) {
     const std::uint8_t bytes[] = {0x01, 0x00, 0x02, 0x00, 0x44, 0xAC, 0xFE};
     // Sum 0x01+0x02+0x44+0xAC+0xFE = 0x1F1 -> F1.
-    EXPECT_EQ(EncodeHexRecord(bytes, sizeof bytes), "01000200" "44ACFE" "F1");
+    EXPECT_EQ(EncodeHexRecord(bytes, sizeof bytes),
+              "01000200"
+              "44ACFE"
+              "F1");
     EXPECT_EQ(EncodeHexRecord(nullptr, 0), "00");
 }
 

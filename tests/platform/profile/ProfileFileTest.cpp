@@ -75,8 +75,7 @@ TEST_F(ProfileFileTest, CrLfFilesStayCrLf) {
     EXPECT_EQ(file.ReadText("Others", "RunCounter"), "3");
     ASSERT_TRUE(file.WriteText("Others", "RunCounter", "4"));
     ASSERT_TRUE(file.WriteText("Priority", "Process", "1"));
-    EXPECT_EQ(ReadWholeFile(Path()),
-              "[Others]\r\nRunCounter=4\r\n[Priority]\r\nProcess=1\r\n");
+    EXPECT_EQ(ReadWholeFile(Path()), "[Others]\r\nRunCounter=4\r\n[Priority]\r\nProcess=1\r\n");
 }
 
 TEST_F(ProfileFileTest, AMissingFinalLineEndIsAccepted) {
@@ -100,8 +99,8 @@ TEST_F(ProfileFileTest, OddFilesAreReadWithoutHarm) {
                    "=no key\n"
                    "RunCounter=5\n"
                    "runcounter=6\n" +
-                       longLine + "\n" +
-                       "Long=" + longLine + "\n"
+                       longLine + "\n" + "Long=" + longLine +
+                       "\n"
                        "Quoted=\"a b \"\n"
                        "[Others]\n"
                        "RunCounter=7\n"

@@ -53,9 +53,17 @@ TYPED_TEST(ProfileStoreTest, MissingKeysGiveTheDefaults) {
 
 TYPED_TEST(ProfileStoreTest, TextsReadBackExactlyAsWritten) {
     ProfileStore& s = this->store();
-    const std::string values[] = {"out *d *t.wav", "", " ", "  lead and trail\t", "\"quoted\"",
-                                  "\"", "a=b=c", "; not a comment", "[not a section]",
-                                  "Gr\xC3\xBC\xC3\x9F" "e"};
+    const std::string values[] = {"out *d *t.wav",
+                                  "",
+                                  " ",
+                                  "  lead and trail\t",
+                                  "\"quoted\"",
+                                  "\"",
+                                  "a=b=c",
+                                  "; not a comment",
+                                  "[not a section]",
+                                  "Gr\xC3\xBC\xC3\x9F"
+                                  "e"};
     int n = 0;
     for (const auto& value : values) {
         const std::string key = "Key" + std::to_string(n++);
@@ -84,10 +92,18 @@ TYPED_TEST(ProfileStoreTest, NumbersAreReadAsDecimals) {
     const struct {
         const char* stored;
         std::int32_t expected;
-    } cases[] = {{"7", 7},          {"-1", -1},     {"+5", 5},    {"12abc", 12},
-                 {"abc", 0},        {"0x10", 0},    {"3.9", 3},   {"  -0012", -12},
-                 {"99999999999", 2147483647},      {"-99999999999", -2147483647 - 1},
-                 {"2147483647", 2147483647},       {"-2147483648", -2147483647 - 1}};
+    } cases[] = {{"7", 7},
+                 {"-1", -1},
+                 {"+5", 5},
+                 {"12abc", 12},
+                 {"abc", 0},
+                 {"0x10", 0},
+                 {"3.9", 3},
+                 {"  -0012", -12},
+                 {"99999999999", 2147483647},
+                 {"-99999999999", -2147483647 - 1},
+                 {"2147483647", 2147483647},
+                 {"-2147483648", -2147483647 - 1}};
     for (const auto& c : cases) {
         ASSERT_TRUE(s.WriteText("Others", "N", c.stored));
         EXPECT_EQ(s.GetInt("Others", "N", 555), c.expected) << c.stored;
@@ -149,6 +165,20 @@ TYPED_TEST(ProfileStoreTest, ValuesThatWouldBreakTheLineFormAreRefused) {
     EXPECT_FALSE(s.WriteText("Others", ";Key", "v"));
     EXPECT_EQ(s.ReadText("Others", "MixerPath"), "pavucontrol");
     EXPECT_FALSE(s.ReadText("Others", "RunCounter").has_value());
+}
+
+TYPED_TEST(ProfileStoreTest, ABatchWritesInOrderAndSkipsOnlyWhatCannotBeStored) {
+    ProfileStore& s = this->store();
+    const std::vector<ProfileStore::Entry> entries = {{"Others", "A", "1"},
+                                                      {"Others", "Bad", "two\nlines"},
+                                                      {"FileFormat", "B", "x"},
+                                                      {"others", "a", "2"}};
+    EXPECT_FALSE(s.WriteTexts(entries));
+    EXPECT_EQ(s.ReadText("Others", "A"), "2");
+    EXPECT_EQ(s.ReadText("FileFormat", "B"), "x");
+    EXPECT_FALSE(s.ReadText("Others", "Bad").has_value());
+    EXPECT_TRUE(s.WriteTexts({{"Others", "C", "3"}}));
+    EXPECT_EQ(s.GetInt("Others", "C", 0), 3);
 }
 
 }  // namespace

@@ -1,0 +1,217 @@
+#include "formats/COutputFormat.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "formats/WaveFormatRecord.h"
+#include "platform/codec/CodecManager.h"
+#include "platform/codec/CodecResult.h"
+#include "platform/codec/NamedFormats.h"
+
+namespace tw {
+
+using codec::CodecManager;
+
+COutputFormat::COutputFormat(codec::CodecDialogs* dialogs, ConvertErrorReporter report)
+    : dialogs_(dialogs), report_(std::move(report)) {
+    calls_.suggest = [](std::span<const std::uint8_t> output, codec::FormatRecord& capture) {
+        return CodecManager::Instance().Suggest(output, capture);
+    };
+    calls_.tagDetails = [](std::uint16_t tag, std::string& name) {
+        codec::FormatTagDetails details;
+        const int r = CodecManager::Instance().TagDetails(tag, details);
+        if (r == codec::kOk) name = details.name;
+        return r;
+    };
+    calls_.formatDetails = [](std::span<const std::uint8_t> format, std::string& text) {
+        return CodecManager::Instance().Describe(format, text);
+    };
+    calls_.codecCount = [] { return CodecManager::Instance().DriverCount(); };
+}
+
+void COutputFormat::Report(unsigned operationId, long code) const {
+    if (report_) report_(ConvertErrorKind::Codec, operationId, code);
+}
+
+int COutputFormat::RetryWhileNoDriver(const std::function<int()>& call) {
+    int r = call();
+    if (r == codec::kErrNoDriver) {
+        const int n = std::clamp(calls_.codecCount(), 1, 15);
+        for (int i = 0; i < n && r == codec::kErrNoDriver; ++i) r = call();
+    }
+    return r;
+}
+
+int COutputFormat::ChooserSetup(void* owner, WAVEFORMATEX* capture) {
+    sourceFormat = capture;
+    chooser = codec::FormatChooseRequest{};
+    chooser.owner = owner;
+    chooser.startAtFormat = outputFormat.format.wFormatTag != 0 && formatName[0] == '\0';
+    if (auto format = ToCodecFormat(outputFormat)) chooser.format = *format;
+    chooser.name = formatName;
+    chooser.onlyRecordable = showAllFormats != 1;
+    if (canRecord_) {
+        chooser.canRecord = [this](const codec::FormatRecord& capture) {
+            WAVEFORMATEX pcm;
+            std::memcpy(&pcm, capture.bytes.data(), sizeof pcm);
+            return canRecord_(pcm);
+        };
+    }
+    chooser.namedFormatsPath = namedFormatsPath_;
+    return 0;
+}
+
+int COutputFormat::RunFormatChooser(void* owner, WAVEFORMATEX* capture) {
+    ChooserSetup(owner, capture);
+    const int r = dialogs_ ? dialogs_->ChooseFormat(chooser) : codec::kErrNoDriver;
+    lastResult = r;
+    if (r == codec::kOk) {
+        outputFormat = ToOutputFormat(chooser.format);
+        SetFormatName(chooser.name);
+    }
+    NormaliseOutputFormat(outputFormat);
+    if (r != codec::kOk) {
+        if (r != codec::kErrCanceled) Report(kOpFormatChoose, r);
+        return -1;
+    }
+    return SuggestCaptureFormat(owner, capture);
+}
+
+int COutputFormat::SuggestCaptureFormat(void*, WAVEFORMATEX* capture) {
+    if (!capture) return -1;
+    capture->wFormatTag = WAVE_FORMAT_PCM;
+    capture->cbSize = 0;
+    codec::FormatRecord suggested;
+    const int r =
+        RetryWhileNoDriver([&] { return calls_.suggest(RecordBytes(outputFormat), suggested); });
+    lastResult = r;
+    if (r != codec::kOk) {
+        Report(kOpFormatSuggest, r);
+        return -1;
+    }
+    std::memcpy(capture, suggested.bytes.data(), sizeof *capture);
+    capture->cbSize = 0;
+    return 0;
+}
+
+int COutputFormat::GetFormatTexts(std::string& details, std::string& tagName) {
+    std::string name;
+    int r =
+        RetryWhileNoDriver([&] { return calls_.tagDetails(outputFormat.format.wFormatTag, name); });
+    lastResult = r;
+    if (r != codec::kOk) {
+        Report(kOpFormatTagDetails, r);
+        return -1;
+    }
+    tagName = name;
+    std::string text;
+    r = calls_.formatDetails(RecordBytes(outputFormat), text);
+    lastResult = r;
+    if (r != codec::kOk) {
+        Report(kOpFormatDetails, r);
+        return -1;
+    }
+    details = text;
+    return 0;
+}
+
+int COutputFormat::QueryRealtime() {
+    if (!engineReady_ || !sourceFormat || outputFormat.format.wFormatTag == 0) return -1;
+    std::unique_ptr<codec::CodecStream> none;
+    const int r = codec::CodecStream::Open(
+        none, RecordBytes(*sourceFormat), RecordBytes(outputFormat), codec::StreamMode::Fast, true);
+    lastResult = r;
+    return r == codec::kOk ? 0 : -1;
+}
+
+int COutputFormat::IsCaptureFormatValid() const {
+    return sourceFormat && sourceFormat->wFormatTag != 0 ? 0 : -1;
+}
+
+void COutputFormat::SetFormatName(std::string_view text) {
+    const std::size_t n = std::min(text.size(), sizeof formatName - 1);
+    std::memcpy(formatName, text.data(), n);
+    formatName[n] = '\0';
+}
+
+int COutputFormat::ReadNamedFormat(const std::string& name, WAVEFORMATEX_EXT& record,
+                                   std::size_t size) const {
+    const codec::NamedFormats named =
+        namedFormatsPath_.empty() ? codec::NamedFormats() : codec::NamedFormats(namedFormatsPath_);
+    const auto bytes = named.ReadBytes(name);
+    if (!bytes || bytes->size() > std::min(size, sizeof record)) return -1;
+    // A stored record that is no usable format is ignored like a missing one.
+    if (!codec::ParseFormat(*bytes)) return -1;
+    std::memcpy(&record, bytes->data(), bytes->size());
+    return 0;
+}
+
+int COutputFormat::LoadStartupFormat(const std::string& commandLineName,
+                                     const WAVEFORMATEX_EXT* storedFormat,
+                                     const std::string& storedName) {
+    bool namedFound = false;
+    if (!commandLineName.empty())
+        namedFound = ReadNamedFormat(commandLineName, outputFormat) == 0 &&
+                     outputFormat.format.wFormatTag != 0;
+    if (outputFormat.format.wFormatTag == 0 && storedFormat) outputFormat = *storedFormat;
+    SetFormatName(namedFound ? commandLineName : storedName);
+    return outputFormat.format.wFormatTag != 0 ? 0 : -1;
+}
+
+int COutputFormat::OpenStream(std::unique_ptr<codec::CodecStream>& stream, bool realtime,
+                              bool report) {
+    stream.reset();
+    if (!engineReady_ || !sourceFormat || outputFormat.format.wFormatTag == 0) return -1;
+    const int r =
+        codec::CodecStream::Open(stream, RecordBytes(*sourceFormat), RecordBytes(outputFormat),
+                                 realtime ? codec::StreamMode::Fast : codec::StreamMode::Quality);
+    lastResult = r;
+    if (r != codec::kOk) {
+        if (report) Report(kOpStreamOpen, r);
+        return -1;
+    }
+    return 0;
+}
+
+int COutputFormat::GetDriverId(int& driverId, bool silent) {
+    lastResult = 1;
+    const bool realtime = QueryRealtime() == 0;
+    if (openStream_) {
+        driverId = openStream_->DriverId();
+        return 0;
+    }
+    std::unique_ptr<codec::CodecStream> stream;
+    if (OpenStream(stream, realtime, !silent) != 0) return -1;
+    driverId = stream->DriverId();
+    return 0;
+}
+
+int COutputFormat::GetDriverDetails(codec::DriverDetails& details, bool silent) {
+    int id = 0;
+    int r = GetDriverId(id, silent);
+    if (r == 0) r = CodecManager::Instance().GetDriverDetails(id, details);
+    return r;
+}
+
+int COutputFormat::DriverAbout(void* owner, bool query) {
+    int id = 0;
+    if (int r = GetDriverId(id, query); r != 0) return r;
+    codec::DriverDetails details;
+    if (int r = CodecManager::Instance().GetDriverDetails(id, details); r != 0) return r;
+    if (!dialogs_ || !details.hasAbout) return 1;
+    if (query) return 0;
+    return dialogs_->ShowAbout(owner, id) == codec::kOk ? 0 : 1;
+}
+
+int COutputFormat::ConfigureDriver(bool query) {
+    int id = 0;
+    if (int r = GetDriverId(id, query); r != 0) return r;
+    codec::DriverDetails details;
+    if (int r = CodecManager::Instance().GetDriverDetails(id, details); r != 0) return r;
+    const bool configurable = dialogs_ && details.hasSettings;
+    if (!configurable) return query ? -1 : 0;
+    if (query) return 0;
+    return dialogs_->Configure(nullptr, id);
+}
+
+}  // namespace tw

@@ -1,0 +1,27 @@
+#pragma once
+// How the format and driver services report a failure: through the conversion error report
+// of the engine (the conversion thread object passes its own), which shows one message per
+// failure episode and stops the recording. The services only say what failed.
+
+#include <functional>
+
+namespace tw {
+
+enum class ConvertErrorKind {
+    Message,  // code: the string number of the text
+    Codec,    // code: the codec manager's result
+    File,     // code: ignored (the writer keeps the system error)
+};
+
+// kind, operationId (string number of the operation name, e.g. 1508 "acmFormatSuggest"), code.
+using ConvertErrorReporter =
+    std::function<void(ConvertErrorKind kind, unsigned operationId, long code)>;
+
+// String numbers of the operation names the format and driver services report under.
+inline constexpr unsigned kOpFormatChoose = 1501;
+inline constexpr unsigned kOpStreamOpen = 1503;
+inline constexpr unsigned kOpFormatSuggest = 1508;
+inline constexpr unsigned kOpFormatTagDetails = 1509;
+inline constexpr unsigned kOpFormatDetails = 1510;
+
+}  // namespace tw
