@@ -317,6 +317,13 @@ int CRecordThread::OnStop() {
     ResetDevice();
     if (device_ >= 0) CloseDevice();
     restartPending_ = 0;
+    // Hand on what the stop and the reset returned before the stop completes: the main window
+    // stops the converter on WM_WORKER_STOPPED(1), and a buffer handed on after that would
+    // miss the file (the last, partly filled second of every recording).
+    {
+        sync::SingleLock lock(lock_);
+        CollectBuffers();
+    }
     return 0;
 }
 
