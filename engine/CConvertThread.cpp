@@ -11,38 +11,13 @@
 #include "platform/codec/CodecManager.h"
 #include "platform/codec/CodecResult.h"
 #include "platform/codec/CodecStream.h"
-#include "platform/codec/FormatRecord.h"
-#include "platform/codec/NamedFormats.h"
+#include "formats/WaveFormatRecord.h"
 #include "platform/sync/Clock.h"
 
 namespace tw {
 namespace {
 
 constexpr int kMaxConvertCalls = 10;
-constexpr std::size_t kFormatNameMax = 127;
-
-// The meaningful bytes of the output format record: the header and its cbSize extra bytes.
-std::span<const std::uint8_t> FormatBytes(const WAVEFORMATEX_EXT& record) {
-    const std::size_t extra = std::min<std::size_t>(record.format.cbSize, kWaveFormatExtraMax);
-    return {reinterpret_cast<const std::uint8_t*>(&record), kWaveFormatExSize + extra};
-}
-
-std::span<const std::uint8_t> FormatBytes(const WAVEFORMATEX& format) {
-    return {reinterpret_cast<const std::uint8_t*>(&format), kWaveFormatExSize};
-}
-
-// The record from the codec manager's bytes, with the invariants of a chosen format: PCM has
-// cbSize 0 and every byte after 18 + cbSize is zero.
-WAVEFORMATEX_EXT ToRecord(const codec::FormatRecord& format) {
-    WAVEFORMATEX_EXT record{};
-    const std::size_t n = std::min(format.byteCount, sizeof record);
-    std::memcpy(&record, format.bytes.data(), n);
-    if (record.format.wFormatTag == WAVE_FORMAT_PCM) record.format.cbSize = 0;
-    const std::size_t used =
-        kWaveFormatExSize + std::min<std::size_t>(record.format.cbSize, kWaveFormatExtraMax);
-    std::memset(reinterpret_cast<std::uint8_t*>(&record) + used, 0, sizeof record - used);
-    return record;
-}
 
 // A file report's error code, already taken from the writer by the output helper.
 class TakenError final : public WriterErrorSource {
@@ -73,10 +48,30 @@ private:
     CConvertThread& owner_;
 };
 
+// The codec manager's windows as the format services see them: forwards to the windows the
+// main window hands over, which may come after the services were made.
+class CConvertThread::Dialogs final : public codec::CodecDialogs {
+public:
+    int ChooseFormat(codec::FormatChooseRequest& request) override {
+        return target ? target->ChooseFormat(request) : codec::kErrNoDriver;
+    }
+    int ShowAbout(void* owner, int driverId) override {
+        return target ? target->ShowAbout(owner, driverId) : codec::kErrInvalidHandle;
+    }
+    int Configure(void* owner, int driverId) override {
+        return target ? target->Configure(owner, driverId) : 0;
+    }
+    codec::CodecDialogs* target = nullptr;  // main window's thread
+};
+
 CConvertThread::CConvertThread(CBufferRing* ring)
     : CWorkerThread(ring),
       events_(std::make_unique<Events>(*this)),
-      output_(std::make_unique<CRecordingOutput>(*events_)) {
+      output_(std::make_unique<CRecordingOutput>(*events_)),
+      dialogs_(std::make_unique<Dialogs>()),
+      formats_(dialogs_.get(), [this](ConvertErrorKind kind, unsigned operationId, long code) {
+          ReportConvertError(kind, operationId, static_cast<std::uint32_t>(code));
+      }) {
     workerId_ = kConvertWorkerId;
 }
 
@@ -102,10 +97,13 @@ int CConvertThread::Start() {
         return -1;
     }
     outputCapacity_ = stagingCapacity_;
-    return CWorkerThread::Start();
+    const int r = CWorkerThread::Start();
+    formats_.SetEngineReady(r == 0);
+    return r;
 }
 
 void CConvertThread::ReleaseWork() {
+    formats_.SetEngineReady(false);
     stagingBuffer_.reset();
     outputBuffer_.reset();
     stagingCapacity_ = 0;
@@ -257,31 +255,38 @@ int CConvertThread::ConvertBuffer(bool final) {
     return result;
 }
 
-int CConvertThread::OpenStream(std::unique_ptr<codec::CodecStream>& stream, bool realtime,
-                               bool silent) {
-    stream.reset();
-    if (bufferSize_ == 0 || !headers_ || !sourceFormat_ || outputFormat_.format.wFormatTag == 0)
-        return -1;
-    const int r = codec::CodecStream::Open(stream, FormatBytes(*sourceFormat_),
-                                           FormatBytes(outputFormat_),
+// Opens the recording's stream from the two format records of the format services, as their
+// OpenStream does, without touching their result field, which the main window's thread may
+// be using.
+int CConvertThread::OpenStream(bool realtime) {
+    stream_.reset();
+    const WAVEFORMATEX* source = formats_.sourceFormat;
+    const WAVEFORMATEX_EXT& output = formats_.outputFormat;
+    if (bufferSize_ == 0 || !headers_ || !source || output.format.wFormatTag == 0) return -1;
+    lastResult_ = codec::CodecStream::Open(stream_, RecordBytes(*source), RecordBytes(output),
                                            realtime ? codec::StreamMode::Fast
                                                     : codec::StreamMode::Quality);
-    lastResult_ = r;
-    if (r != codec::kOk) {
-        stream.reset();
-        if (!silent) {
-            ReportConvertError(ConvertErrorKind::Codec, kIdsAcmStreamOpen,
-                               static_cast<std::uint32_t>(r));
-        }
+    if (lastResult_ != codec::kOk) {
+        stream_.reset();
+        ReportConvertError(ConvertErrorKind::Codec, kIdsAcmStreamOpen,
+                           static_cast<std::uint32_t>(lastResult_));
         return -1;
     }
     return 0;
 }
 
+bool CConvertThread::RealtimePossible() const {
+    const WAVEFORMATEX* source = formats_.sourceFormat;
+    const WAVEFORMATEX_EXT& output = formats_.outputFormat;
+    if (bufferSize_ == 0 || !headers_ || !source || output.format.wFormatTag == 0) return false;
+    std::unique_ptr<codec::CodecStream> none;
+    return codec::CodecStream::Open(none, RecordBytes(*source), RecordBytes(output),
+                                    codec::StreamMode::Fast, true) == codec::kOk;
+}
+
 int CConvertThread::OpenStreamAndFile() {
-    const bool realtime = quickMode_.load(std::memory_order_relaxed) == 1 && QueryRealtime() == 0;
-    if (OpenStream(stream_, realtime, false) != 0) return -1;
-    streamDriverId_.store(stream_->DriverId(), std::memory_order_release);
+    const bool realtime = quickMode_.load(std::memory_order_relaxed) == 1 && RealtimePossible();
+    if (OpenStream(realtime) != 0) return -1;
 
     // The stream's destination must hold everything one call can produce, the final drain
     // included; grown here, once per recording, never per buffer.
@@ -303,7 +308,7 @@ int CConvertThread::OpenStreamAndFile() {
 
     const OutputSettings settings{ring_->splitSize, fileType_.load(std::memory_order_relaxed),
                                   ring_->closePeriod};
-    if (!output_->Start(settings, &outputFormat_)) return -1;  // reported as OutFileOpen
+    if (!output_->Start(settings, &formats_.outputFormat)) return -1;  // reported as OutFileOpen
     return 0;
 }
 
@@ -327,7 +332,6 @@ int CConvertThread::OnStop() {
         const int result = ConvertBuffer(true);
         if (stream_) {
             lastResult_ = stream_->Reset();
-            streamDriverId_.store(0, std::memory_order_release);
             stream_.reset();
         }
         // A stop without a start in between (the main window's stop sequence after a format
@@ -341,178 +345,53 @@ int CConvertThread::OnStop() {
 
 // ---- output format and its services (main window's thread) -------------------------------
 
-void CConvertThread::SetFormatName(const std::string& name) {
-    sync::SingleLock lock(nameLock_);
-    formatName_ = name.substr(0, std::min(name.size(), kFormatNameMax));
-    // Never cut a name in the middle of a UTF-8 sequence.
-    while (!formatName_.empty() && name.size() > kFormatNameMax &&
-           (static_cast<unsigned char>(name[formatName_.size()]) & 0xC0) == 0x80) {
-        formatName_.pop_back();
-    }
+void CConvertThread::SetFormatName(const std::string& name) { formats_.SetFormatName(name); }
+std::string CConvertThread::GetFormatName() const { return formats_.GetFormatName(); }
+void CConvertThread::SetShowAllFormats(int flag) { formats_.SetShowAllFormats(flag); }
+void CConvertThread::SetCodecDialogs(codec::CodecDialogs* dialogs) { dialogs_->target = dialogs; }
+void CConvertThread::SetCanRecord(std::function<bool(const WAVEFORMATEX& capture)> canRecord) {
+    formats_.SetCanRecord(std::move(canRecord));
 }
-
-std::string CConvertThread::GetFormatName() const {
-    sync::SingleLock lock(nameLock_);
-    return formatName_;
+void CConvertThread::SetNamedFormatsPath(const std::string& path) {
+    formats_.SetNamedFormatsPath(path);
 }
-
-void CConvertThread::SetShowAllFormats(int flag) { showAllFormats_ = flag; }
-void CConvertThread::SetCodecDialogs(codec::CodecDialogs* dialogs) { dialogs_ = dialogs; }
-void CConvertThread::SetNamedFormatsPath(const std::string& path) { namedFormatsPath_ = path; }
 
 int CConvertThread::ReadNamedFormat(const std::string& name) {
-    const codec::NamedFormats store =
-        namedFormatsPath_.empty() ? codec::NamedFormats() : codec::NamedFormats(namedFormatsPath_);
-    const auto bytes = store.ReadBytes(name);
-    if (!bytes) return -1;
-    const auto record = codec::ReadFormatRecord(*bytes);
-    if (!record) return -1;
-    outputFormat_ = ToRecord(*record);
-    return 0;
+    return formats_.ReadNamedFormat(name, formats_.outputFormat);
 }
-
+int CConvertThread::LoadStartupFormat(const std::string& commandLineName,
+                                      const WAVEFORMATEX_EXT* storedFormat,
+                                      const std::string& storedName) {
+    return formats_.LoadStartupFormat(commandLineName, storedFormat, storedName);
+}
 int CConvertThread::ChooserSetup(void* owner, WAVEFORMATEX* capture) {
-    sourceFormat_ = capture;
-    chooserOwner_ = owner;
-    chooserStartAtFormat_ = outputFormat_.format.wFormatTag != 0 && GetFormatName().empty();
-    return 0;
+    return formats_.ChooserSetup(owner, capture);
 }
-
 int CConvertThread::RunFormatChooser(void* owner, WAVEFORMATEX* capture) {
-    ChooserSetup(owner, capture);
-    int r = codec::kErrNotPossible;
-    if (dialogs_) {
-        codec::FormatChooseRequest request;
-        request.owner = chooserOwner_;
-        request.startAtFormat = chooserStartAtFormat_;
-        if (outputFormat_.format.wFormatTag != 0) {
-            if (auto current = codec::ReadFormatRecord(FormatBytes(outputFormat_)))
-                request.format = *current;
-        }
-        request.name = GetFormatName();
-        request.onlyRecordable = showAllFormats_ != 1;
-        // The capture formats our inputs take: 8- or 16-bit PCM, mono or stereo.
-        request.canRecord = [](const codec::FormatRecord& pcm) {
-            const codec::FormatFields f = pcm.Fields();
-            return f.tag == codec::kTagPcm && f.channels >= 1 && f.channels <= 2 &&
-                   (f.bitsPerSample == 8 || f.bitsPerSample == 16);
-        };
-        request.namedFormatsPath = namedFormatsPath_;
-        r = dialogs_->ChooseFormat(request);
-        if (r == codec::kOk) {
-            outputFormat_ = ToRecord(request.format);
-            SetFormatName(request.name);
-        }
-    }
-    lastResult_ = r;
-    if (r == codec::kErrCanceled) return -1;
-    if (r != codec::kOk) {
-        ReportConvertError(ConvertErrorKind::Codec, kIdsAcmFormatChoose,
-                           static_cast<std::uint32_t>(r));
-        return -1;
-    }
-    return SuggestCaptureFormat(owner, capture);
+    return formats_.RunFormatChooser(owner, capture);
 }
-
-int CConvertThread::SuggestCaptureFormat(void*, WAVEFORMATEX* capture) {
-    if (!capture) return -1;
-    capture->wFormatTag = WAVE_FORMAT_PCM;
-    capture->cbSize = 0;
-    codec::FormatRecord pcm;
-    const int r = codec::CodecManager::Instance().Suggest(FormatBytes(outputFormat_), pcm);
-    lastResult_ = r;
-    if (r != codec::kOk || pcm.byteCount < kWaveFormatExSize) {
-        ReportConvertError(ConvertErrorKind::Codec, kIdsAcmFormatSuggest,
-                           static_cast<std::uint32_t>(r != codec::kOk ? r : codec::kErrNotPossible));
-        return -1;
-    }
-    std::memcpy(capture, pcm.bytes.data(), kWaveFormatExSize);
-    capture->cbSize = 0;
-    return 0;
+int CConvertThread::SuggestCaptureFormat(void* owner, WAVEFORMATEX* capture) {
+    return formats_.SuggestCaptureFormat(owner, capture);
 }
-
 int CConvertThread::GetFormatTexts(std::string& details, std::string& tagName) {
-    codec::CodecManager& manager = codec::CodecManager::Instance();
-    codec::FormatTagDetails tag;
-    int r = manager.TagDetails(outputFormat_.format.wFormatTag, tag);
-    lastResult_ = r;
-    if (r != codec::kOk) {
-        ReportConvertError(ConvertErrorKind::Codec, kIdsAcmFormatTagDetails,
-                           static_cast<std::uint32_t>(r));
-        return -1;
-    }
-    tagName = tag.name;
-    std::string description;
-    r = manager.Describe(FormatBytes(outputFormat_), description);
-    lastResult_ = r;
-    if (r != codec::kOk) {
-        ReportConvertError(ConvertErrorKind::Codec, kIdsAcmFormatDetails,
-                           static_cast<std::uint32_t>(r));
-        return -1;
-    }
-    details = description;
-    return 0;
+    return formats_.GetFormatTexts(details, tagName);
 }
-
-int CConvertThread::QueryRealtime() {
-    if (bufferSize_ == 0 || !headers_ || !sourceFormat_ || outputFormat_.format.wFormatTag == 0)
-        return -1;
-    std::unique_ptr<codec::CodecStream> none;
-    const int r = codec::CodecStream::Open(none, FormatBytes(*sourceFormat_),
-                                           FormatBytes(outputFormat_), codec::StreamMode::Fast,
-                                           true);
-    return r == codec::kOk ? 0 : -1;
-}
-
-int CConvertThread::IsCaptureFormatValid() const {
-    return sourceFormat_ && sourceFormat_->wFormatTag != 0 ? 0 : -1;
-}
+int CConvertThread::QueryRealtime() { return formats_.QueryRealtime(); }
+int CConvertThread::IsCaptureFormatValid() const { return formats_.IsCaptureFormatValid(); }
 
 // ---- driver services (main window's thread) ----------------------------------------------
+// While a recording runs they open a stream of their own for the same two formats (the same
+// driver), so they never touch the stream the conversion thread is using.
 
 int CConvertThread::GetDriverId(int& driverId, bool silent) {
-    // The recording's stream, when one is open, tells its driver without being touched.
-    if (const int open = streamDriverId_.load(std::memory_order_acquire); open != 0) {
-        driverId = open;
-        return 0;
-    }
-    const bool realtime = QueryRealtime() == 0;
-    std::unique_ptr<codec::CodecStream> probe;
-    if (OpenStream(probe, realtime, silent) != 0) return -1;
-    driverId = probe->DriverId();
-    return 0;
+    return formats_.GetDriverId(driverId, silent);
 }
-
 int CConvertThread::GetDriverDetails(codec::DriverDetails& details, bool silent) {
-    int id = 0;
-    int r = GetDriverId(id, silent);
-    if (r != 0) return r;
-    return codec::CodecManager::Instance().GetDriverDetails(id, details);
+    return formats_.GetDriverDetails(details, silent);
 }
-
 int CConvertThread::DriverAbout(void* owner, bool query) {
-    codec::DriverDetails details;
-    int id = 0;
-    int r = GetDriverId(id, query);
-    if (r != 0) return r;
-    r = codec::CodecManager::Instance().GetDriverDetails(id, details);
-    if (r != 0) return r;
-    if (!details.hasAbout || !dialogs_) return 1;
-    if (query) return 0;
-    return dialogs_->ShowAbout(owner, id) == codec::kOk ? 0 : 1;
+    return formats_.DriverAbout(owner, query);
 }
-
-int CConvertThread::ConfigureDriver(void* owner, bool query) {
-    codec::DriverDetails details;
-    int id = 0;
-    int r = GetDriverId(id, query);
-    if (r != 0) return r;
-    r = codec::CodecManager::Instance().GetDriverDetails(id, details);
-    if (r != 0) return r;
-    const bool configurable = details.hasSettings && dialogs_;
-    if (query) return configurable ? 0 : -1;
-    if (!configurable) return 0;
-    return dialogs_->Configure(owner, id);
-}
+int CConvertThread::ConfigureDriver(void*, bool query) { return formats_.ConfigureDriver(query); }
 
 }  // namespace tw

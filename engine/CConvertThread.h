@@ -28,11 +28,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/CWorkerThread.h"
 #include "engine/EngineErrorReport.h"
+#include "formats/COutputFormat.h"
 #include "formats/WaveFormat.h"
 #include "output/CRecordingOutput.h"
 #include "platform/codec/CodecDriver.h"
@@ -77,24 +79,36 @@ public:
     int QuickMode() const;
 
     // ---- output format and its services (main window's thread) ----
+    // They are those of the format services object (formats/COutputFormat.h), which this
+    // object owns and feeds (engine ready once Start sized the buffers; reports through
+    // ReportConvertError). FormatServices() gives the object itself.
+
+    COutputFormat& FormatServices() { return formats_; }
 
     // The output format record (218 bytes). Change it only while no recording runs.
-    WAVEFORMATEX_EXT* OutputFormat() { return &outputFormat_; }
-    const WAVEFORMATEX_EXT* OutputFormat() const { return &outputFormat_; }
-    // The name the format was chosen or loaded under; at most 127 characters are kept.
+    WAVEFORMATEX_EXT* OutputFormat() { return formats_.OutputFormat(); }
+    const WAVEFORMATEX_EXT* OutputFormat() const { return &formats_.outputFormat; }
+    // The name the format was chosen or loaded under; at most 127 bytes are kept.
     void SetFormatName(const std::string& name);
     std::string GetFormatName() const;
     // 1: the chooser lists every installed format; 0: only those the input can record.
     void SetShowAllFormats(int flag);
-    // The windows of the codec manager (chooser, about box, settings); null: none (the
-    // chooser and the dialogs then fail with a report). The object must outlive this one.
+    // The windows of the codec manager (chooser, about box, settings); null (default): none,
+    // the chooser then fails with a report and no driver offers an about box or settings.
+    // The object must outlive this one.
     void SetCodecDialogs(codec::CodecDialogs* dialogs);
+    // The input's check behind "only supported for recording" (default: any capture format).
+    void SetCanRecord(std::function<bool(const WAVEFORMATEX& capture)> canRecord);
     // Where the named formats are read from; empty (default): the per-user file.
     void SetNamedFormatsPath(const std::string& path);
 
     // The named format `name` into the output format record: 0 when found and usable, -1
     // otherwise (the record is then untouched). Nothing is reported.
     int ReadNamedFormat(const std::string& name);
+    // Start-up: the command line's named format when it exists, else the stored record and
+    // name. 0 when a format was found, -1 when there is none.
+    int LoadStartupFormat(const std::string& commandLineName, const WAVEFORMATEX_EXT* storedFormat,
+                          const std::string& storedName);
     // Makes `capture` (the recorder's capture format) the source of every stream and query,
     // and prepares the chooser to start at the current format or name. 0.
     int ChooserSetup(void* owner, WAVEFORMATEX* capture);
@@ -123,7 +137,7 @@ public:
     int DriverAbout(void* owner, bool query);
     // query: 0 when the driver has a configuration dialog, -1 when not, another code on a
     // failure. Otherwise shows it: non-zero when the configuration changed, 0 when not (or
-    // the driver has none).
+    // the driver has none). The dialog has no parent window; owner is not used.
     int ConfigureDriver(void* owner, bool query);
 
     // The conversion report of this object (EngineErrorReport.h): silent while the state is
@@ -139,6 +153,7 @@ protected:
 
 private:
     class Events;
+    class Dialogs;
 
     int ProcessBuffer();
     int HoldBuffer();
@@ -146,7 +161,8 @@ private:
     void ReleaseBuffer();
     int ConvertBuffer(bool final);
     int OpenStreamAndFile();
-    int OpenStream(std::unique_ptr<codec::CodecStream>& stream, bool realtime, bool silent);
+    int OpenStream(bool realtime);
+    bool RealtimePossible() const;
     void SetStateUnforced(std::int32_t value);
 
     // Written by the conversion thread (and the error report on either thread), read by the
@@ -155,12 +171,8 @@ private:
     // Set by the main window before a start, read by the conversion thread at the start.
     std::atomic<std::int32_t> quickMode_{0};
     std::atomic<std::int32_t> fileType_{0};
-    // The driver of the open stream (0: none): written by the conversion thread at its start
-    // and stop, read by the driver services on the main window's thread.
-    std::atomic<int> streamDriverId_{0};
 
-    // conversion thread only (stream_ also read by the driver services while no command
-    // runs: they look at it only between recordings or to ask for its driver)
+    // conversion thread only (the driver services open a stream of their own)
     std::unique_ptr<codec::CodecStream> stream_;
     std::unique_ptr<std::uint8_t[]> stagingBuffer_;  // allocated at Start (main window)
     std::unique_ptr<std::uint8_t[]> outputBuffer_;
@@ -179,16 +191,10 @@ private:
     std::unique_ptr<Events> events_;
     std::unique_ptr<CRecordingOutput> output_;
 
-    // format state, main window's thread (read by the conversion thread at a start)
-    WAVEFORMATEX_EXT outputFormat_{};
-    WAVEFORMATEX* sourceFormat_ = nullptr;
-    mutable sync::Mutex nameLock_;
-    std::string formatName_;
-    std::int32_t showAllFormats_ = 0;
-    codec::CodecDialogs* dialogs_ = nullptr;
-    std::string namedFormatsPath_;
-    bool chooserStartAtFormat_ = false;
-    void* chooserOwner_ = nullptr;
+    // The format services and their windows (main window's thread; the conversion thread
+    // reads the two format records at its start command, while no service runs).
+    std::unique_ptr<Dialogs> dialogs_;
+    COutputFormat formats_;
 };
 
 }  // namespace tw
