@@ -6,9 +6,14 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 
 #include "engine/CConvertThread.h"
+#include "formats/WaveFormatRecord.h"
+#include "output/CRecordingOutput.h"
+#include "output/CWaveHeader.h"
+#include "platform/codec/CodecStream.h"
 #include "platform/files/FaultInjection.h"
 #include "tests/engine/ConvertTestSupport.h"
 #include "tests/platform/codec/CodecTestSupport.h"
@@ -263,6 +268,194 @@ TEST_F(StopRules, StalledConverterLetsTheRecorderCountLostPiecesAndTheFileStillC
         EXPECT_EQ(probe.exitCode, 0) << probe.output;
         EXPECT_EQ(probe.durationTs * 4, static_cast<std::int64_t>(chunk->declaredSize));
     }
+}
+
+}  // namespace
+}  // namespace tw::testing
+
+namespace tw::testing {
+namespace {
+
+// ---- splitting and flushing ----------------------------------------------------------------
+
+struct SplitCase {
+    const char* name;
+    std::uint16_t tag;  // PCM or IMA ADPCM, 8000 Hz stereo
+};
+
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
+
+class Splitting : public ConvertFixture, public ::testing::WithParamInterface<SplitCase> {};
+
+std::vector<std::string> PartsOf(const std::string& first) {
+    std::vector<std::string> parts{first};
+    for (std::uint32_t n = 1; test::FileExists(PartName(first, n)); ++n) {
+        parts.push_back(PartName(first, n));
+    }
+    return parts;
+}
+
+TEST_P(Splitting, PartsJoinToTheUnsplitRecordingAndOnlyTheLastHasTheInfoList) {
+    RigOptions options = CounterOptions("speed=20", 8);
+    if (GetParam().tag != WAVE_FORMAT_PCM) options.output = FindOutputFormat(GetParam().tag, 8000, 2);
+    options.splitSize = options.output.format.nAvgBytesPerSec * 3 / 2;  // two results a part
+    Make(options);
+    StartRecording();
+    ASSERT_TRUE(RecordUntil(5ull * ring_.bufferSize + 1234));
+    StopRecording();
+    ASSERT_EQ(boxes_.Count(), 0u);
+
+    const std::vector<std::string> parts = PartsOf(FilePath());
+    ASSERT_GE(parts.size(), 3u);
+    std::vector<std::uint8_t> joined;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const auto chunk = ReadDataChunk(parts[i]);
+        ASSERT_TRUE(chunk) << parts[i];
+        EXPECT_EQ(chunk->declaredSize, chunk->bytes.size()) << parts[i];
+        EXPECT_EQ(chunk->hasInfoList, i + 1 == parts.size()) << parts[i];
+        joined.insert(joined.end(), chunk->bytes.begin(), chunk->bytes.end());
+    }
+    EXPECT_EQ(Count(WM_FILE_SPLIT, 0), parts.size() - 1);
+    EXPECT_EQ(Count(WM_FILE_SPLIT, -1), 0u);
+    EXPECT_EQ(converter_->TotalBytes(), joined.size());
+    EXPECT_EQ(converter_->GetFileName(), parts.back());
+
+    // The same input recorded without splitting: the counter stream up to the position,
+    // converted in one-second pieces as the converter takes them.
+    std::vector<std::uint8_t> input(recorder_->Position());
+    for (std::size_t i = 0; i < input.size(); ++i) input[i] = wavein::CounterByte(i);
+    std::unique_ptr<codec::CodecStream> stream;
+    ASSERT_EQ(codec::CodecStream::Open(stream, RecordBytes(Capture()),
+                                       RecordBytes(*converter_->OutputFormat()),
+                                       codec::StreamMode::Quality),
+              0);
+    const std::vector<std::uint8_t> unsplit =
+        codec::test::ConvertInPieces(*stream, input, ring_.bufferSize);
+    EXPECT_EQ(joined.size(), unsplit.size());
+    EXPECT_TRUE(joined == unsplit) << "the parts' audio differs from the unsplit recording";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, Splitting,
+                         ::testing::Values(SplitCase{"pcm", WAVE_FORMAT_PCM},
+                                           SplitCase{"ima_adpcm", 0x11}),
+                         [](const ::testing::TestParamInfo<SplitCase>& info) {
+                             return info.param.name;
+                         });
+
+class ClosePeriod : public ConvertFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ClosePeriod, HeaderFollowsTheDataOnlyWhenFlushedEverySecond) {
+    const int closePeriod = GetParam();
+    RigOptions options = CounterOptions("speed=4", 8);
+    options.closePeriod = closePeriod;
+    Make(options);
+    StartRecording();
+    std::size_t converted = 0;
+    std::uint32_t lastDeclared = 0;
+    while (converted < 3) {
+        // The start's own report comes first (wParam 0, 0 ms is also possible for a buffer,
+        // so count from the start's completion instead).
+        ASSERT_TRUE(PumpUntil(IsProgress));
+        ++converted;
+        const auto chunk = ReadDataChunk(FilePath());
+        ASSERT_TRUE(chunk);
+        if (closePeriod == 0) {
+            EXPECT_EQ(chunk->declaredSize, 0u) << "no flush, the header still says empty";
+            continue;
+        }
+        // The flush ran right after buffer `converted` was written; later buffers may have
+        // been written since.
+        EXPECT_GE(chunk->declaredSize, converted * ring_.bufferSize);
+        EXPECT_LE(chunk->declaredSize, chunk->bytes.size());
+        EXPECT_GT(chunk->declaredSize, lastDeclared);
+        lastDeclared = chunk->declaredSize;
+        if (HaveFfmpeg()) {
+            const test::ProbeResult probe = test::Probe(FilePath());
+            EXPECT_EQ(probe.exitCode, 0) << probe.output;
+            EXPECT_GE(probe.durationTs * 4, static_cast<std::int64_t>(converted * ring_.bufferSize));
+        }
+    }
+    StopRecording();
+    const auto chunk = ReadDataChunk(FilePath());
+    ASSERT_TRUE(chunk);
+    EXPECT_EQ(chunk->declaredSize, chunk->bytes.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, ClosePeriod, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 0 ? "Never" : "EverySecond";
+                         });
+
+}  // namespace
+}  // namespace tw::testing
+
+namespace tw::testing {
+namespace {
+
+// ---- write failures ------------------------------------------------------------------------
+
+class WriteFailure : public ConvertFixture {
+protected:
+    void TearDown() override {
+        files::ClearWriteFault();
+        ConvertFixture::TearDown();
+    }
+
+    // Records until the converter reports a failure, then runs the stop sequence as the main
+    // window does on WM_ENGINE_ERROR.
+    void RecordUntilFailure() {
+        StartRecording();
+        ASSERT_TRUE(PumpUntil([](const PostedMessage& m) { return m.message == WM_ENGINE_ERROR; }))
+            << "the failure was not reported";
+        StopRecording();
+    }
+
+    // One box under "OutFileWrite" with the file's name and the system's reason; the file is
+    // still there, closed, with a header describing exactly the data on disk, which is the
+    // counter stream from its start (nothing written was lost).
+    void ExpectCleanFailure(int errorCode, const std::string& path) {
+        EXPECT_EQ(Count(WM_ENGINE_ERROR), 1u);
+        ASSERT_TRUE(boxes_.WaitForCount(1, kConvertWaitMs));
+        const std::vector<ShownBox> shown = boxes_.Shown();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].caption, "Tapewise - OutFileWrite");
+        EXPECT_EQ(shown[0].text, path + "\n\n" + std::strerror(errorCode));
+        EXPECT_EQ(converter_->GetState(), CConvertThread::kStateIdle);
+
+        const auto chunk = ReadDataChunk(path);
+        ASSERT_TRUE(chunk) << "the file is gone or has no data chunk";
+        EXPECT_GT(chunk->bytes.size(), 0u);
+        EXPECT_EQ(chunk->declaredSize, chunk->bytes.size());
+        EXPECT_TRUE(IsCounterStream(chunk->bytes, 0));
+        if (HaveFfmpeg()) {
+            const test::ProbeResult probe = test::Probe(path);
+            EXPECT_EQ(probe.exitCode, 0) << probe.output;
+            // A write cut short by a full disk may end inside a sample frame.
+            EXPECT_EQ(probe.durationTs, static_cast<std::int64_t>(chunk->declaredSize / 4));
+        }
+    }
+};
+
+TEST_F(WriteFailure, InjectedFullDiskIsReportedOnceAndTheFileKeepsWhatWasWritten) {
+    Make(CounterOptions("speed=20", 8));
+    // The header, two and a half seconds of audio, then the disk is full.
+    const std::uint64_t header = CWaveHeader::HeaderSize(Capture());
+    const std::uint64_t audio = 5ull * ring_.bufferSize / 2;
+    files::InjectWriteFault(ENOSPC, header + audio);
+    RecordUntilFailure();
+    ExpectCleanFailure(ENOSPC, FilePath());
+    const auto chunk = ReadDataChunk(FilePath());
+    ASSERT_TRUE(chunk);
+    EXPECT_EQ(chunk->bytes.size(), audio) << "everything that fitted is kept";
+}
+
+TEST_F(WriteFailure, RealFullFileSystemIsReportedOnceAndTheFileStaysConsistent) {
+    test::TmpfsMount small(1u << 20);
+    if (!small.IsMounted()) GTEST_SKIP() << "cannot mount a small tmpfs: " << small.Error();
+    filePath_ = small.File("take.wav");
+    Make(CounterOptions("speed=100", 8));
+    RecordUntilFailure();
+    ExpectCleanFailure(ENOSPC, FilePath());
 }
 
 }  // namespace
