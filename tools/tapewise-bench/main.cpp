@@ -19,6 +19,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -188,7 +189,9 @@ WAVEFORMATEX_EXT OutputFormatFor(const std::string& text) {
         record.format = MakePcmFormat(*rate, *channels, family->pcmBits);
         return record;
     }
-    std::string offered;
+    // What the family offers, for the message: the bit rates at this rate and channel count,
+    // or else the rates and channel counts.
+    std::string sameShape, shapes;
     for (const codec::FormatRecord& format : codec::CodecManager::Instance().Formats(family->tag)) {
         const codec::FormatFields f = format.Fields();
         if (f.sampleRate == *rate && f.channels == *channels &&
@@ -196,13 +199,20 @@ WAVEFORMATEX_EXT OutputFormatFor(const std::string& text) {
             std::memcpy(&record, format.bytes.data(), std::min(format.byteCount, sizeof record));
             return record;
         }
-        if (offered.size() < 400) {
-            offered += " " + std::to_string(f.sampleRate) + "/" + std::to_string(f.channels);
-            if (family->bitRate) offered += "/" + std::to_string(f.avgBytesPerSec / 125);
+        if (f.sampleRate == *rate && f.channels == *channels) {
+            sameShape += " " + std::to_string(f.avgBytesPerSec / 125);
+        } else {
+            const std::string shape = " " + std::to_string(f.sampleRate) + "/" + std::to_string(f.channels);
+            if (shapes.find(shape + " ") == std::string::npos &&
+                !shapes.ends_with(shape))
+                shapes += shape;
         }
     }
-    if (offered.empty()) Usage("the codecs offer no " + parts[0] + " format on this system");
-    Usage("no such " + parts[0] + " format: " + text + " (offered:" + offered + " ...)");
+    if (sameShape.empty() && shapes.empty())
+        Usage("the codecs offer no " + parts[0] + " format on this system");
+    if (!sameShape.empty())
+        Usage("no such " + parts[0] + " format: " + text + " (kbit/s offered there:" + sameShape + ")");
+    Usage("no such " + parts[0] + " format: " + text + " (RATE/CH offered:" + shapes + ")");
 }
 
 std::string InputSpec(const Options& options) {
@@ -215,6 +225,28 @@ std::string InputSpec(const Options& options) {
     spec += options.speed ? ",speed=" + std::to_string(*options.speed) : ",speed=max";
     if (!wavein::TestInputSpec::Parse(spec)) Usage("the test input refuses: " + spec);
     return spec;
+}
+
+// The threads of this process.
+std::vector<long> TaskIds() {
+    std::vector<long> ids;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        if (auto id = ParseNumber<long>(entry.path().filename().string())) ids.push_back(*id);
+    }
+    return ids;
+}
+
+// CPU seconds one thread of this process has run (scheduler statistics, in nanoseconds);
+// negative when the system does not tell.
+double ThreadCpuSeconds(long taskId) {
+    const std::string path = "/proc/self/task/" + std::to_string(taskId) + "/schedstat";
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (!file) return -1;
+    unsigned long long ns = 0;
+    const int n = std::fscanf(file, "%llu", &ns);
+    std::fclose(file);
+    return n == 1 ? static_cast<double>(ns) / 1e9 : -1;
 }
 
 double CpuSeconds() {
@@ -246,7 +278,13 @@ public:
         ring_.holdCount = 6;
         ring_.device = 0;
         if (recorder_->Start() != 0) Die("the recording thread did not start");
+        // The conversion thread is the one its Start adds: its own CPU time is what the
+        // conversion costs, apart from the input generator and the recorder.
+        const std::vector<long> before = TaskIds();
         if (converter_->Start() != 0) Die("the conversion thread did not start");
+        for (long id : TaskIds()) {
+            if (std::find(before.begin(), before.end(), id) == before.end()) converterTask_ = id;
+        }
         recorder_->SetupHeaders();
     }
     ~Bench() {
@@ -259,6 +297,7 @@ public:
             options_.seconds * recorder_->CaptureFormat()->nAvgBytesPerSec + 0.5);
         const auto wallStart = std::chrono::steady_clock::now();
         const double cpuStart = CpuSeconds();
+        const double converterStart = converterTask_ ? ThreadCpuSeconds(converterTask_) : -1;
 
         converter_->SetFileName(path_);
         converter_->RequestStart();
@@ -283,7 +322,14 @@ public:
                              recorder_->CaptureFormat()->nAvgBytesPerSec;
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
-        std::printf("conversion thread: %.3f s in %lu buffers (%.3f ms per audio second)\n",
+        const double converterEnd = converterTask_ ? ThreadCpuSeconds(converterTask_) : -1;
+        if (converterStart >= 0 && converterEnd >= 0 && audio > 0) {
+            std::printf("conversion thread: %.3f CPU s, %.3f ms per audio second\n",
+                        converterEnd - converterStart,
+                        (converterEnd - converterStart) * 1000.0 / audio);
+        }
+        std::printf("conversion thread: %.3f s by its own per-buffer times in %lu reports "
+                    "(%.3f ms per audio second)\n",
                     convertMs_ / 1000.0, buffers_, audio > 0 ? convertMs_ / audio : 0.0);
         std::printf("audio_s=%.3f wall_s=%.3f cpu_s=%.3f cpu_ms_per_audio_s=%.3f lost_pieces=%d "
                     "bytes_written=%llu peak_rss_kb=%ld\n",
@@ -349,6 +395,7 @@ private:
     std::unique_ptr<CRecordThread> recorder_;
     std::unique_ptr<CConvertThread> converter_;
     bool failed_ = false;
+    long converterTask_ = 0;
     double convertMs_ = 0;
     unsigned long buffers_ = 0;
 };
