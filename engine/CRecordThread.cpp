@@ -192,9 +192,12 @@ int CRecordThread::RestartDevice() {
 
 int CRecordThread::OnStart() {
     if (paused_) ExecutePause();
-    if (waveIn_) return 0;
-    stopped_ = 0;
+    if (waveIn_ && !stopped_) return 0;  // already capturing
     status_.store(kStatusStarted, std::memory_order_relaxed);
+    // A device that an earlier stop failed to close would otherwise make this start a
+    // recording of nothing: close it first, or fail the start with its report.
+    if (waveIn_ && CloseDevice() != 0) return -1;
+    stopped_ = 0;
     restartPending_ = 0;
     pending_.store(0, std::memory_order_relaxed);
     positionBase_ = 0;
@@ -317,9 +320,9 @@ int CRecordThread::OnStop() {
     ResetDevice();
     if (device_ >= 0) CloseDevice();
     restartPending_ = 0;
-    // Hand on what the stop and the reset returned before the stop completes: the main window
-    // stops the converter on WM_WORKER_STOPPED(1), and a buffer handed on after that would
-    // miss the file (the last, partly filled second of every recording).
+    // Hand on what the final reset returned before the completion is posted: the main window
+    // stops the conversion thread on WM_WORKER_STOPPED(1), and that stop must find every
+    // buffer of this recording already handed over, or the last seconds would miss the file.
     {
         sync::SingleLock lock(lock_);
         CollectBuffers();

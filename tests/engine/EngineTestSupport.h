@@ -140,6 +140,11 @@ protected:
         EXPECT_TRUE(sink_.WaitFor(WM_REC_POSITION, kWaitMs));
         return recorder_->Position();
     }
+    // Buffers the device accepted so far.
+    std::size_t Queued() const {
+        return control_->Calls(wavein::WaveInCall::AddBuffer) -
+               control_->Failures(wavein::WaveInCall::AddBuffer);
+    }
     static bool IsCounterStream(const std::vector<std::uint8_t>& bytes, std::uint64_t offset = 0) {
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             if (bytes[i] != wavein::CounterByte(offset + i)) {

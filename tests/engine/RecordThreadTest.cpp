@@ -59,7 +59,7 @@ TEST_F(RecordThread, PositionGrowsAndTheStopPostsTheLastOne) {
     EXPECT_EQ(before.back().message, WM_REC_POSITION) << "the stop posts the final position";
     // Nothing more while stopped, even as the returned buffers are collected.
     ASSERT_TRUE(consumer_->WaitUntil([&] {
-        return consumer_->TakenLocked() == control_->Calls(WaveInCall::AddBuffer);
+        return consumer_->TakenLocked() == Queued();
     }));
     EXPECT_EQ(Count(sink_.Drain(), WM_REC_POSITION), 0u);
 }
@@ -127,12 +127,12 @@ TEST_F(RecordThread, NoLostPiecesForBuffersCollectedAfterTheStop) {
     NextPosition();  // the first buffer is back; the other five are queued
     EXPECT_GE(recorder_->Pending(), 5);
     StopRecording();
+    EXPECT_EQ(recorder_->Pending(), 0) << "all handed on before the stop completed";
     EXPECT_GE(control_->Calls(WaveInCall::AddBuffer), 6u);
     ASSERT_TRUE(consumer_->WaitUntil([&] {
-        return consumer_->TakenLocked() == control_->Calls(WaveInCall::AddBuffer);
+        return consumer_->TakenLocked() == Queued();
     }));
     EXPECT_EQ(recorder_->LostPieces(), 0);
-    EXPECT_EQ(recorder_->Pending(), 0);
 }
 
 TEST_F(RecordThread, RestartsTheDeviceBeforeItsPositionWraps) {
@@ -140,7 +140,6 @@ TEST_F(RecordThread, RestartsTheDeviceBeforeItsPositionWraps) {
     const std::uint32_t start = 4294967295u - 16 * kBufferBytes - 3 * kBufferBytes;
     control_->SetStartPosition(start);
     StartRecording();
-    const std::uint32_t resetsAtStart = control_->Calls(WaveInCall::Reset);
     std::uint64_t last = 0;
     while (last <= 4294967296ull + 5 * kBufferBytes) {
         const std::uint64_t position = NextPosition();
@@ -148,7 +147,8 @@ TEST_F(RecordThread, RestartsTheDeviceBeforeItsPositionWraps) {
         ASSERT_LT(position - start, 4000000u) << "recording far past the restart point";
         last = position;
     }
-    EXPECT_GT(control_->Calls(WaveInCall::Reset), resetsAtStart) << "the device was restarted";
+    // One reset follows the open; any more before the stop is a restart.
+    EXPECT_GE(control_->Calls(WaveInCall::Reset), 2u) << "the device was restarted";
     StopRecording();
     const std::uint64_t recorded = recorder_->Position() - start;
     ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->ByteCountLocked() >= recorded; }));
@@ -215,12 +215,37 @@ TEST_F(RecordThread, OneBoxPerFailureEpisodeAndAgainAfterTheNextStart) {
 
     control_->Heal(WaveInCall::Close);
     StopRecording();  // the device still open from the failed close is closed now
+    ASSERT_TRUE(consumer_->WaitUntil([&] {
+        return consumer_->TakenLocked() == Queued();
+    }));
     control_->Fail(WaveInCall::Start, wavein::MMSYSERR_NODRIVER, 1);
     recorder_->RequestStart();
     ASSERT_TRUE(sink_.WaitFor(WM_ENGINE_ERROR, kWaitMs));
     ASSERT_TRUE(boxes_.WaitForCount(2, kWaitMs));
     EXPECT_EQ(boxes_.Shown()[1].text.rfind(wavein::WaveInResultText(wavein::MMSYSERR_NODRIVER), 0), 0u);
     StopRecording();
+}
+
+TEST_F(RecordThread, StartClosesADeviceThatTheLastStopCouldNotClose) {
+    MakeTestInput("counter,speed=max");
+    StartRecording();
+    control_->Fail(WaveInCall::Close, wavein::MMSYSERR_ERROR);
+    const auto before = StopRecording();
+    ASSERT_TRUE(boxes_.WaitForCount(1, kWaitMs)) << "the failed close is reported";
+    EXPECT_EQ(Count(before, WM_ENGINE_ERROR), 1u);
+    // As the conversion thread would before the next start: every buffer is given back.
+    ASSERT_TRUE(consumer_->WaitUntil([&] {
+        return consumer_->TakenLocked() == Queued();
+    }));
+    control_->Heal(WaveInCall::Close);
+    const std::uint32_t opens = control_->Calls(WaveInCall::Open);
+    StartRecording();
+    EXPECT_EQ(control_->Calls(WaveInCall::Open), opens + 1) << "a fresh device, not the old one";
+    const std::size_t taken = consumer_->Taken();
+    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->TakenLocked() >= taken + 3; }))
+        << "the new start records";
+    StopRecording();
+    EXPECT_EQ(boxes_.Count(), 1u);
 }
 
 TEST_F(RecordThread, ResetFailureAfterTheOpenIsReportedAndEndsTheRecording) {
