@@ -173,12 +173,20 @@ int COutputFormat::OpenStream(std::unique_ptr<codec::CodecStream>& stream, bool 
     return 0;
 }
 
+void COutputFormat::SetOpenStream(codec::CodecStream* stream) {
+    sync::SingleLock lock(streamLock_);
+    openStream_ = stream;
+}
+
 int COutputFormat::GetDriverId(int& driverId, bool silent) {
     lastResult = 1;
     const bool realtime = QueryRealtime() == 0;
-    if (openStream_) {
-        driverId = openStream_->DriverId();
-        return 0;
+    {
+        sync::SingleLock lock(streamLock_);
+        if (openStream_) {
+            driverId = openStream_->DriverId();
+            return 0;
+        }
     }
     std::unique_ptr<codec::CodecStream> stream;
     if (OpenStream(stream, realtime, !silent) != 0) return -1;

@@ -14,6 +14,7 @@
 // ConvertErrorReport.h; the driver services return their codes and report nothing but a
 // failed stream open when not silent.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@
 #include "platform/codec/CodecDialogs.h"
 #include "platform/codec/CodecDriver.h"
 #include "platform/codec/CodecStream.h"
+#include "platform/sync/Mutex.h"
 
 namespace tw {
 
@@ -51,9 +53,11 @@ public:
     // Where the named formats live (empty: the per-user file).
     void SetNamedFormatsPath(std::string path) { namedFormatsPath_ = std::move(path); }
 
-    // Set by the conversion thread.
-    void SetEngineReady(bool ready) { engineReady_ = ready; }
-    void SetOpenStream(codec::CodecStream* stream) { openStream_ = stream; }
+    // Set by the conversion thread: ready once its buffers are sized (its Start ran), and
+    // the recording's stream while one is open. SetOpenStream(nullptr) waits for a driver
+    // lookup that is using the stream, so the stream may be closed right after it.
+    void SetEngineReady(bool ready) { engineReady_.store(ready); }
+    void SetOpenStream(codec::CodecStream* stream);
     void SetShowAllFormats(int value) { showAllFormats = value; }
 
     // Format services.
@@ -108,8 +112,10 @@ private:
     CodecCalls calls_;
     std::function<bool(const WAVEFORMATEX&)> canRecord_;
     std::string namedFormatsPath_;
-    bool engineReady_ = false;
-    codec::CodecStream* openStream_ = nullptr;
+    // Written by the conversion thread, read by the user-interface thread.
+    std::atomic<bool> engineReady_{false};
+    sync::Mutex streamLock_;                   // guards openStream_ and its use
+    codec::CodecStream* openStream_ = nullptr;  // the recording's stream, not owned
 };
 
 }  // namespace tw

@@ -24,10 +24,13 @@ constexpr int kMp3RatesMpeg1[] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192
 constexpr int kMp3RatesMpeg2[] = {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
 constexpr int kMp2RatesMpeg1[] = {32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384};
 
-// The trellis level of quality mode for ADPCM and LAME's quality level: see the benchmark
-// figures in tools/codec-bench (both stay far below 1/20 of real time on one core).
+// Quality mode must still run 20 times faster than real time on one core (tools/codec-bench
+// measures it). ADPCM trellis level 1 costs about 0.012 CPU s per audio second; higher levels
+// cost many times more for about a decibel. LAME's level 2 came to 0.03-0.047 s here, too
+// close to the limit, so quality mode keeps LAME's own default level 3 (0.015-0.025 s);
+// fast mode takes its fastest level 9.
 constexpr int kAdpcmQualityTrellis = 1;
-constexpr int kLameQualityLevel = 2;
+constexpr int kLameQualityLevel = 3;
 constexpr int kLameFastLevel = 9;
 
 struct FixedDriver {
@@ -85,9 +88,13 @@ bool OpenForFmt(const EncoderSetup& setup, FormatRecord& record) {
     if (!ctx) return false;
     ConfigureEncoder(*ctx, setup, StreamMode::Quality);
     if (avcodec_open2(ctx.get(), setup.encoder, nullptr) < 0) return false;
-    // Block codecs (ADPCM) leave their bit rate unset, and the WAV writer would put 0 into
-    // nAvgBytesPerSec, which players use for durations and seeking.
-    if (ctx->bit_rate == 0 && ctx->block_align > 0 && ctx->frame_size > 0)
+    // The WAV writer puts bit_rate / 8 into nAvgBytesPerSec, which players use for durations
+    // and seeking. Codecs of a fixed sample size have the rate their samples make; block
+    // codecs (IMA and Microsoft ADPCM) leave it unset: it follows from the blocks.
+    const int bitsPerSample = av_get_bits_per_sample(setup.encoder->id);
+    if (setup.kind == DriverKind::Generic && bitsPerSample > 0)
+        ctx->bit_rate = std::int64_t(ctx->sample_rate) * ctx->ch_layout.nb_channels * bitsPerSample;
+    else if (ctx->bit_rate == 0 && ctx->block_align > 0 && ctx->frame_size > 0)
         ctx->bit_rate =
             av_rescale(std::int64_t(ctx->sample_rate) * ctx->block_align, 8, ctx->frame_size);
     return CaptureFmtChunk(*ctx, record);
@@ -252,10 +259,19 @@ std::vector<EncoderSetup> Candidates(const Driver& driver) {
             }
             break;
         case DriverKind::Generic: {
-            const bool lossless = IsLossless(*driver.encoder);
+            // Lossless codecs and those of a fixed sample size have no bit rate to choose;
+            // G.726 has four; the others get 64 kbit/s per channel.
+            const AVCodec& enc = *driver.encoder;
+            const bool noChoice = IsLossless(enc) || av_get_bits_per_sample(enc.id) > 0;
             for (int rate : kRates) {
-                if (!SupportsRate(*driver.encoder, rate)) continue;
-                for (int ch : {1, 2}) add(driver.encoder, rate, ch, lossless ? 0 : 64000 * ch, 0);
+                if (!SupportsRate(enc, rate)) continue;
+                for (int ch : {1, 2}) {
+                    if (enc.id == AV_CODEC_ID_ADPCM_G726) {
+                        for (int kbit : {16, 24, 32, 40}) add(&enc, rate, ch, kbit * 1000 * ch, 0);
+                    } else {
+                        add(&enc, rate, ch, noChoice ? 0 : 64000 * ch, 0);
+                    }
+                }
             }
             break;
         }

@@ -199,11 +199,12 @@ int CodecStream::Impl::Build() {
                 maxPacketBytes_ = kMpegMaxFrameBytes;
                 break;
             default: {
-                // No bound known for the encoder: twice the 16-bit size of a frame.
+                // No bound known for the encoder: the 16-bit size of a frame with room to
+                // spare (a lossless encoder's worst case is its input plus headers).
                 const int samples = frameSamples_ > 0 ? frameSamples_ : maxFrameSamples_;
-                maxPacketBytes_ = std::max<std::size_t>(
-                    static_cast<std::size_t>(enc.block_align),
-                    static_cast<std::size_t>(samples) * enc.ch_layout.nb_channels * 4 + 4096);
+                const auto raw = static_cast<std::size_t>(samples) * enc.ch_layout.nb_channels * 2;
+                maxPacketBytes_ = std::max<std::size_t>(static_cast<std::size_t>(enc.block_align),
+                                                        raw + raw / 8 + 1024);
                 break;
             }
         }
@@ -225,13 +226,15 @@ int CodecStream::Impl::Reset() {
 
 std::size_t CodecStream::Impl::MaxOutputBytes(std::size_t srcBytes) const {
     const AVCodecContext& enc = *encoder_;
-    const std::int64_t frames = static_cast<std::int64_t>(srcBytes / srcBlockBytes_) + 1;
-    std::int64_t samples = av_rescale_rnd(frames, enc.sample_rate, srcRate_, AV_ROUND_UP) +
-                           kResamplerSlack + maxFrameSamples_ + enc.initial_padding;
-    if (frameSamples_ == 0)
-        return static_cast<std::size_t>(samples) * encodedBytesPerSample_ + maxPacketBytes_;
-    // Frames waiting in the encoder (its delay) come out at the end.
-    samples += 4 * static_cast<std::int64_t>(frameSamples_);
+    const auto frames = static_cast<std::int64_t>(srcBytes / srcBlockBytes_);
+    const bool sameShape =
+        srcRate_ == enc.sample_rate && srcChannels_ == enc.ch_layout.nb_channels;
+    std::int64_t samples = av_rescale_rnd(frames, enc.sample_rate, srcRate_, AV_ROUND_UP);
+    if (!sameShape) samples += kResamplerSlack;  // the resampler's delay, given out at the end
+    if (frameSamples_ == 0) return static_cast<std::size_t>(samples) * encodedBytesPerSample_;
+    // Less than a frame waiting from before, and the frames the encoder holds back (its
+    // delay), which come out at the end.
+    samples += frameSamples_ + enc.initial_padding + 4 * static_cast<std::int64_t>(frameSamples_);
     const std::int64_t packets = samples / frameSamples_ + 2;
     return static_cast<std::size_t>(packets) * maxPacketBytes_;
 }

@@ -59,7 +59,9 @@ public:
                 std::size_t dstBytes, unsigned flags, std::size_t& srcUsed, std::size_t& dstUsed);
 
     // The most output bytes srcBytes of input can produce in one call, the drain at the end
-    // included. For sizing the destination buffer once.
+    // included, provided the call before left nothing waiting (as when every call had at
+    // least this much room). For sizing the destination buffer once: for PCM to PCM of the
+    // same rate and channels it is srcBytes rounded down to whole sample frames.
     std::size_t MaxOutputBytes(std::size_t srcBytes) const;
 
     // Forgets all buffered audio and starts anew (as after Open). 0 or kErrNotPossible.

@@ -5,6 +5,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -59,7 +60,9 @@ SoundSelectionDialog::SoundSelectionDialog(FormatChooseRequest& request, QWidget
     nameRow->addWidget(saveAsButton_);
     nameRow->addWidget(removeButton_);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("&Name:"), nameRow);
+    auto* nameLabel = new QLabel(QStringLiteral("&Name:"), this);
+    nameLabel->setBuddy(nameBox_);
+    form->addRow(nameLabel, nameRow);
     form->addRow(QStringLiteral("&Format:"), tagBox_);
     form->addRow(QStringLiteral("&Attributes:"), formatBox_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

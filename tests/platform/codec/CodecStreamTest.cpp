@@ -244,6 +244,7 @@ TEST(CodecStream, PcmToTheSamePcmIsExact) {
         std::unique_ptr<CodecStream> stream;
         ASSERT_EQ(CodecStream::Open(stream, pcm.View(), pcm.View(), StreamMode::Quality), kOk);
         EXPECT_TRUE(ConvertInPieces(*stream, input, 4001) == input);
+        EXPECT_EQ(stream->MaxOutputBytes(4001), 4001 - 4001 % pcm.Fields().blockAlign);
     }
 }
 
