@@ -287,6 +287,8 @@ bool CConvertThread::RealtimePossible() const {
 int CConvertThread::OpenStreamAndFile() {
     const bool realtime = quickMode_.load(std::memory_order_relaxed) == 1 && RealtimePossible();
     if (OpenStream(realtime) != 0) return -1;
+    // The driver services ask this stream for its driver while the recording runs.
+    formats_.SetOpenStream(stream_.get());
 
     // The stream's destination must hold everything one call can produce, the final drain
     // included; grown here, once per recording, never per buffer.
@@ -331,6 +333,7 @@ int CConvertThread::OnStop() {
         sync::SingleLock lock(lock_);
         const int result = ConvertBuffer(true);
         if (stream_) {
+            formats_.SetOpenStream(nullptr);  // waits for a driver lookup using it
             lastResult_ = stream_->Reset();
             stream_.reset();
         }
@@ -380,8 +383,8 @@ int CConvertThread::QueryRealtime() { return formats_.QueryRealtime(); }
 int CConvertThread::IsCaptureFormatValid() const { return formats_.IsCaptureFormatValid(); }
 
 // ---- driver services (main window's thread) ----------------------------------------------
-// While a recording runs they open a stream of their own for the same two formats (the same
-// driver), so they never touch the stream the conversion thread is using.
+// While a recording runs they ask its stream for the driver (under the services' lock, which
+// the stop takes before it closes the stream); otherwise they open one for a moment.
 
 int CConvertThread::GetDriverId(int& driverId, bool silent) {
     return formats_.GetDriverId(driverId, silent);

@@ -460,3 +460,108 @@ TEST_F(WriteFailure, RealFullFileSystemIsReportedOnceAndTheFileStaysConsistent) 
 
 }  // namespace
 }  // namespace tw::testing
+
+namespace tw::testing {
+namespace {
+
+// ---- start failures and the services ---------------------------------------------------------
+
+using StartFailure = ConvertFixture;
+
+TEST_F(StartFailure, StreamThatCannotOpenIsReportedAndTheStopStillCompletes) {
+    RigOptions options;
+    options.output = FindOutputFormat(0x55, 44100, 2, 16000);
+    Make(options);
+    // An MP3 record at a rate no encoder takes.
+    converter_->OutputFormat()->format.nSamplesPerSec = 12345;
+    std::ofstream(FilePath()).close();
+    converter_->SetFileName(FilePath());
+    converter_->RequestStart();
+    ASSERT_TRUE(PumpUntil([](const PostedMessage& m) { return m.message == WM_ENGINE_ERROR; }));
+    StopRecording();
+    EXPECT_EQ(Count(WM_WORKER_STARTED), 0u);
+    ASSERT_TRUE(boxes_.WaitForCount(1, kConvertWaitMs));
+    const std::vector<ShownBox> shown = boxes_.Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "Tapewise - acmStreamOpen");
+    EXPECT_EQ(shown[0].text, "The requested operation cannot be performed.");
+    EXPECT_EQ(converter_->GetState(), CConvertThread::kStateIdle);
+    EXPECT_FALSE(test::FileExists(FilePath())) << "the empty test-created file is removed";
+}
+
+TEST_F(StartFailure, FileThatCannotBeCreatedIsReportedUnderOutFileOpen) {
+    Make(RigOptions{});
+    filePath_ = dir_.File("missing/take.wav");
+    converter_->SetFileName(FilePath());
+    converter_->RequestStart();
+    ASSERT_TRUE(PumpUntil([](const PostedMessage& m) { return m.message == WM_ENGINE_ERROR; }));
+    StopRecording();
+    const std::vector<ShownBox> shown = boxes_.Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "Tapewise - OutFileOpen");
+    EXPECT_EQ(shown[0].text, FilePath() + "\n\n" + std::strerror(ENOENT));
+
+    // The next recording starts clean: the error state is left by the start command.
+    filePath_.clear();
+    StartRecording();
+    ASSERT_TRUE(RecordUntil(ring_.bufferSize));
+    StopRecording();
+    EXPECT_EQ(boxes_.Count(), 1u);
+    EXPECT_TRUE(ReadDataChunk(FilePath()));
+}
+
+using Services = ConvertFixture;
+
+TEST_F(Services, FormatServicesAnswerThroughTheConverter) {
+    RigOptions options;
+    options.output = FindOutputFormat(0x55, 44100, 2, 16000);
+    Make(options);
+    std::string details, tagName;
+    ASSERT_EQ(converter_->GetFormatTexts(details, tagName), 0);
+    EXPECT_EQ(tagName, "MPEG Layer-3");
+    EXPECT_FALSE(details.empty());
+    EXPECT_EQ(converter_->IsCaptureFormatValid(), 0);
+    EXPECT_EQ(Capture().wFormatTag, WAVE_FORMAT_PCM);
+    EXPECT_EQ(Capture().nSamplesPerSec, 44100u);
+    EXPECT_EQ(converter_->QueryRealtime(), 0);
+    converter_->SetFormatName(std::string(200, 'n'));
+    EXPECT_EQ(converter_->GetFormatName().size(), 127u);
+    EXPECT_EQ(boxes_.Count(), 0u);
+}
+
+TEST_F(Services, QueryRealtimeNeedsTheEngine) {
+    CConvertThread converter(&ring_);
+    WAVEFORMATEX capture{};
+    *converter.OutputFormat() = RigOptions::PcmOutput(8000, 1, 16);
+    ASSERT_EQ(converter.SuggestCaptureFormat(nullptr, &capture), 0);
+    converter.ChooserSetup(nullptr, &capture);
+    EXPECT_EQ(converter.QueryRealtime(), -1) << "no ring, no thread: no query";
+}
+
+TEST_F(Services, DriverLookupDuringARecordingUsesTheRecordingsDriver) {
+    RigOptions options;
+    options.output = FindOutputFormat(0x11, 22050, 2);
+    options.input = "tone,speed=10";
+    Make(options);
+    int idBefore = 0;
+    ASSERT_EQ(converter_->GetDriverId(idBefore, true), 0);
+    StartRecording();
+    // The main window asks while the conversion thread converts.
+    for (int i = 0; i < 20; ++i) {
+        codec::DriverDetails details;
+        ASSERT_EQ(converter_->GetDriverDetails(details, true), 0);
+        EXPECT_FALSE(details.longName.empty());
+        int id = 0;
+        ASSERT_EQ(converter_->GetDriverId(id, true), 0);
+        EXPECT_EQ(id, idBefore);
+        ASSERT_TRUE(PumpUntil(IsProgress));
+    }
+    StopRecording();
+    int idAfter = 0;
+    EXPECT_EQ(converter_->GetDriverId(idAfter, true), 0);
+    EXPECT_EQ(idAfter, idBefore);
+    EXPECT_EQ(boxes_.Count(), 0u);
+}
+
+}  // namespace
+}  // namespace tw::testing
