@@ -82,8 +82,9 @@ CConvertThread::~CConvertThread() {
 }
 
 int CConvertThread::Start() {
+    // The running thread works in the buffers: they are replaced only between threads.
+    if (HasThread() || !ring_) return -1;
     ReleaseWork();
-    if (!ring_) return -1;
     bufferSize_ = ring_->bufferSize;
     bufferCount_ = ring_->bufferCount;
     holdCount_ = ring_->holdCount;

@@ -59,8 +59,8 @@ public:
     ~CConvertThread() override;
 
     // Frees the old buffers, copies bufferSize, bufferCount and holdCount from the ring and
-    // allocates the staging and output buffers (2 x bufferSize each); -1 when that fails.
-    // Then the base Start.
+    // allocates the staging and output buffers (2 x bufferSize each); -1 when that fails or
+    // the thread is running already (Stop first). Then the base Start.
     int Start() override;
 
     // ---- recording (main window's thread) ----

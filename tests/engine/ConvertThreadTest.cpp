@@ -565,3 +565,40 @@ TEST_F(Services, DriverLookupDuringARecordingUsesTheRecordingsDriver) {
 
 }  // namespace
 }  // namespace tw::testing
+
+namespace tw::testing {
+namespace {
+
+using Lifecycle = ConvertFixture;
+
+TEST_F(Lifecycle, SecondStartIsRefusedAndARebuiltEngineRecordsAgain) {
+    Make(CounterOptions("speed=20", 6));
+    EXPECT_EQ(converter_->Start(), -1) << "the running thread keeps its buffers";
+    StartRecording();
+    ASSERT_TRUE(RecordUntil(2ull * ring_.bufferSize));
+    StopRecording();
+    const auto first = ReadDataChunk(FilePath());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->bytes.size(), recorder_->Position());
+
+    // The main window's rebuild: both threads ended (recorder first), then started again.
+    recorder_->Stop();
+    converter_->Stop();
+    EXPECT_FALSE(ring_.freeSlots) << "the last worker to stop closed the semaphores";
+    ASSERT_EQ(recorder_->Start(), 0);
+    ASSERT_EQ(converter_->Start(), 0);
+    recorder_->SetupHeaders();
+    filePath_ = dir_.File("second.wav");
+    StartRecording();
+    ASSERT_TRUE(RecordUntil(2ull * ring_.bufferSize));
+    StopRecording();
+    const auto second = ReadDataChunk(FilePath());
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->bytes.size(), recorder_->Position());
+    EXPECT_TRUE(IsCounterStream(second->bytes, 0));
+    EXPECT_EQ(converter_->TotalBytes(), second->bytes.size());
+    EXPECT_EQ(boxes_.Count(), 0u);
+}
+
+}  // namespace
+}  // namespace tw::testing
