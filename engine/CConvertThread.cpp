@@ -7,11 +7,11 @@
 #include <utility>
 
 #include "engine/EngineMessages.h"
+#include "formats/WaveFormatRecord.h"
 #include "platform/codec/CodecDialogs.h"
 #include "platform/codec/CodecManager.h"
 #include "platform/codec/CodecResult.h"
 #include "platform/codec/CodecStream.h"
-#include "formats/WaveFormatRecord.h"
 #include "platform/sync/Clock.h"
 
 namespace tw {
@@ -39,8 +39,8 @@ public:
                      std::uint32_t code) override {
         TakenError error(code);
         tw::ReportConvertError(owner_.state_, owner_.Owner(), owner_.Boxes(),
-                               ConvertErrorKind::File, static_cast<unsigned>(operation), 0,
-                               &error, fileName);
+                               ConvertErrorKind::File, static_cast<unsigned>(operation), 0, &error,
+                               fileName);
     }
     void OnSplit(bool opened) override { owner_.Post(WM_FILE_SPLIT, opened ? 0 : -1, 0); }
 
@@ -123,9 +123,7 @@ std::int32_t CConvertThread::GetState() const {
 
 std::uint64_t CConvertThread::TotalBytes() const { return output_->TotalBytes(); }
 
-void CConvertThread::SetQuickMode(int flag) {
-    quickMode_.store(flag, std::memory_order_relaxed);
-}
+void CConvertThread::SetQuickMode(int flag) { quickMode_.store(flag, std::memory_order_relaxed); }
 int CConvertThread::QuickMode() const { return quickMode_.load(std::memory_order_relaxed); }
 
 void CConvertThread::ReportConvertError(ConvertErrorKind kind, unsigned operationId,
@@ -175,7 +173,8 @@ int CConvertThread::ProcessBuffer() {
     tickStart_ = sync::TickCount();
     pending_.fetch_add(1, std::memory_order_relaxed);
     const int result = BufferMode() == 1 ? HoldBuffer() : RecordBuffer();
-    Post(WM_CONV_PROGRESS, convertIndex_, static_cast<std::intptr_t>(sync::TickCount() - tickStart_));
+    Post(WM_CONV_PROGRESS, convertIndex_,
+         static_cast<std::intptr_t>(sync::TickCount() - tickStart_));
     return result;
 }
 
@@ -242,8 +241,8 @@ int CConvertThread::ConvertBuffer(bool final) {
             }
             // The codec consumes whole blocks: a remainder of less than one waits for the
             // next buffer. At the end, go on while the drain still produces output.
-            const bool more = final ? dstUsed > 0
-                                    : stagedBytes_ > 0 && srcUsed > 0 && srcLength > 0;
+            const bool more =
+                final ? dstUsed > 0 : stagedBytes_ > 0 && srcUsed > 0 && srcLength > 0;
             if (!more || result != 0) break;
         }
         if (final) {
@@ -264,9 +263,9 @@ int CConvertThread::OpenStream(bool realtime) {
     const WAVEFORMATEX* source = formats_.sourceFormat;
     const WAVEFORMATEX_EXT& output = formats_.outputFormat;
     if (bufferSize_ == 0 || !headers_ || !source || output.format.wFormatTag == 0) return -1;
-    lastResult_ = codec::CodecStream::Open(stream_, RecordBytes(*source), RecordBytes(output),
-                                           realtime ? codec::StreamMode::Fast
-                                                    : codec::StreamMode::Quality);
+    lastResult_ =
+        codec::CodecStream::Open(stream_, RecordBytes(*source), RecordBytes(output),
+                                 realtime ? codec::StreamMode::Fast : codec::StreamMode::Quality);
     if (lastResult_ != codec::kOk) {
         stream_.reset();
         ReportConvertError(ConvertErrorKind::Codec, kIdsAcmStreamOpen,

@@ -35,8 +35,8 @@ struct FormatCase {
     std::uint32_t sampleRate;
     std::uint16_t channels;
     std::uint32_t avgBytesPerSec;  // 0: any (the PCM-like formats have one)
-    const char* codecName;          // what ffprobe calls it
-    std::uint32_t frameSamples;     // the codec's frame: the length tolerance
+    const char* codecName;         // what ffprobe calls it
+    std::uint32_t frameSamples;    // the codec's frame: the length tolerance
 };
 
 void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
@@ -126,7 +126,7 @@ using PreRecord = ConvertFixture;
 
 TEST_F(PreRecord, SwitchToRecordWritesTheFiveSecondsBeforeTheSwitchFirst) {
     RigOptions options = CounterOptions("speed=4", 12);  // TotalBuffTime 5 + BeReadyTime 5 + 2
-    options.holdCount = 6;                                // BeReadyTime 5 + 1
+    options.holdCount = 6;                               // BeReadyTime 5 + 1
     Make(options);
     const std::uint64_t second = ring_.bufferSize;
     converter_->SetBufferMode(1);
@@ -201,7 +201,8 @@ TEST_F(StopRules, StopWhileFilledBuffersWaitConvertsThemAllFirst) {
 
     const auto chunk = ReadDataChunk(FilePath());
     ASSERT_TRUE(chunk);
-    EXPECT_EQ(chunk->bytes.size(), recorder_->Position()) << "every handed-over byte is in the file";
+    EXPECT_EQ(chunk->bytes.size(), recorder_->Position())
+        << "every handed-over byte is in the file";
     EXPECT_TRUE(IsCounterStream(chunk->bytes, 0));
     EXPECT_GE(Count(WM_CONV_PROGRESS) - progressBefore, 4u) << "the waiting buffers were converted";
     // The final drain's report is the last one before the stop completion.
@@ -235,7 +236,7 @@ TEST_P(StopRightAfterStart, LosesNothing) {
 INSTANTIATE_TEST_SUITE_P(Engine, StopRightAfterStart, ::testing::Values("speed=1", "speed=max"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param) == "speed=1" ? "RealTime"
-                                                                          : "AsFastAsQueued";
+                                                                         : "AsFastAsQueued";
                          });
 
 TEST_F(StopRules, StalledConverterLetsTheRecorderCountLostPiecesAndTheFileStillCloses) {
@@ -297,7 +298,8 @@ std::vector<std::string> PartsOf(const std::string& first) {
 
 TEST_P(Splitting, PartsJoinToTheUnsplitRecordingAndOnlyTheLastHasTheInfoList) {
     RigOptions options = CounterOptions("speed=20", 8);
-    if (GetParam().tag != WAVE_FORMAT_PCM) options.output = FindOutputFormat(GetParam().tag, 8000, 2);
+    if (GetParam().tag != WAVE_FORMAT_PCM)
+        options.output = FindOutputFormat(GetParam().tag, 8000, 2);
     options.splitSize = options.output.format.nAvgBytesPerSec * 3 / 2;  // two results a part
     Make(options);
     StartRecording();
@@ -372,7 +374,8 @@ TEST_P(ClosePeriod, HeaderFollowsTheDataOnlyWhenFlushedEverySecond) {
         if (HaveFfmpeg()) {
             const test::ProbeResult probe = test::Probe(FilePath());
             EXPECT_EQ(probe.exitCode, 0) << probe.output;
-            EXPECT_GE(probe.durationTs * 4, static_cast<std::int64_t>(converted * ring_.bufferSize));
+            EXPECT_GE(probe.durationTs * 4,
+                      static_cast<std::int64_t>(converted * ring_.bufferSize));
         }
     }
     StopRecording();

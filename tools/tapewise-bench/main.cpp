@@ -125,7 +125,8 @@ Options ParseArguments(int argc, char** argv) {
                 options.speed = *speed;
             }
         } else if (name == "--mode") {
-            if (value != "fast" && value != "quality") Usage("bad --mode (fast or quality): " + value);
+            if (value != "fast" && value != "quality")
+                Usage("bad --mode (fast or quality): " + value);
             options.fast = value == "fast";
         } else if (name == "--input") {
             if (value.empty()) Usage("empty --input");
@@ -163,9 +164,9 @@ WAVEFORMATEX_EXT OutputFormatFor(const std::string& text) {
         bool bitRate;
     };
     static constexpr Family kFamilies[] = {
-        {"pcm8", 0, 8, false},    {"pcm16", 0, 16, false}, {"ima", 0x11, 0, false},
+        {"pcm8", 0, 8, false},       {"pcm16", 0, 16, false}, {"ima", 0x11, 0, false},
         {"msadpcm", 0x02, 0, false}, {"gsm", 0x31, 0, false}, {"alaw", 0x06, 0, false},
-        {"mulaw", 0x07, 0, false},  {"mp3", 0x55, 0, true},  {"mp2", 0x50, 0, true},
+        {"mulaw", 0x07, 0, false},   {"mp3", 0x55, 0, true},  {"mp2", 0x50, 0, true},
     };
     const Family* family = nullptr;
     for (const Family& f : kFamilies) {
@@ -176,7 +177,8 @@ WAVEFORMATEX_EXT OutputFormatFor(const std::string& text) {
     const auto rate = ParseNumber<std::uint32_t>(parts[1]);
     const auto channels = ParseNumber<std::uint16_t>(parts[2]);
     if (!rate || *rate == 0 || *rate > 384000) Usage("bad sample rate in --format: " + text);
-    if (!channels || *channels < 1 || *channels > 2) Usage("bad channel count (1 or 2) in --format: " + text);
+    if (!channels || *channels < 1 || *channels > 2)
+        Usage("bad channel count (1 or 2) in --format: " + text);
     std::uint32_t bytesPerSecond = 0;
     if (family->bitRate) {
         const auto kbits = ParseNumber<std::uint32_t>(parts[3]);
@@ -202,16 +204,17 @@ WAVEFORMATEX_EXT OutputFormatFor(const std::string& text) {
         if (f.sampleRate == *rate && f.channels == *channels) {
             sameShape += " " + std::to_string(f.avgBytesPerSec / 125);
         } else {
-            const std::string shape = " " + std::to_string(f.sampleRate) + "/" + std::to_string(f.channels);
-            if (shapes.find(shape + " ") == std::string::npos &&
-                !shapes.ends_with(shape))
+            const std::string shape =
+                " " + std::to_string(f.sampleRate) + "/" + std::to_string(f.channels);
+            if (shapes.find(shape + " ") == std::string::npos && !shapes.ends_with(shape))
                 shapes += shape;
         }
     }
     if (sameShape.empty() && shapes.empty())
         Usage("the codecs offer no " + parts[0] + " format on this system");
     if (!sameShape.empty())
-        Usage("no such " + parts[0] + " format: " + text + " (kbit/s offered there:" + sameShape + ")");
+        Usage("no such " + parts[0] + " format: " + text + " (kbit/s offered there:" + sameShape +
+              ")");
     Usage("no such " + parts[0] + " format: " + text + " (RATE/CH offered:" + shapes + ")");
 }
 
@@ -328,14 +331,15 @@ public:
                         converterEnd - converterStart,
                         (converterEnd - converterStart) * 1000.0 / audio);
         }
-        std::printf("conversion thread: %.3f s by its own per-buffer times in %lu reports "
-                    "(%.3f ms per audio second)\n",
-                    convertMs_ / 1000.0, buffers_, audio > 0 ? convertMs_ / audio : 0.0);
-        std::printf("audio_s=%.3f wall_s=%.3f cpu_s=%.3f cpu_ms_per_audio_s=%.3f lost_pieces=%d "
-                    "bytes_written=%llu peak_rss_kb=%ld\n",
-                    audio, wall, cpu, audio > 0 ? cpu * 1000.0 / audio : 0.0,
-                    recorder_->LostPieces(),
-                    static_cast<unsigned long long>(converter_->TotalBytes()), usage.ru_maxrss);
+        std::printf(
+            "conversion thread: %.3f s by its own per-buffer times in %lu reports "
+            "(%.3f ms per audio second)\n",
+            convertMs_ / 1000.0, buffers_, audio > 0 ? convertMs_ / audio : 0.0);
+        std::printf(
+            "audio_s=%.3f wall_s=%.3f cpu_s=%.3f cpu_ms_per_audio_s=%.3f lost_pieces=%d "
+            "bytes_written=%llu peak_rss_kb=%ld\n",
+            audio, wall, cpu, audio > 0 ? cpu * 1000.0 / audio : 0.0, recorder_->LostPieces(),
+            static_cast<unsigned long long>(converter_->TotalBytes()), usage.ru_maxrss);
         return 0;
     }
 
