@@ -132,7 +132,7 @@ std::uint32_t QueuedWaveInDevice::Deliver(const std::uint8_t* data, std::uint32_
             std::memcpy(header->lpData + header->dwBytesRecorded, data + taken, n);
             header->dwBytesRecorded += n;
             taken += n;
-            position_ += n;  // wraps by design
+            position_ += n;  // a 32-bit count: wraps
             if (header->dwBytesRecorded == header->dwBufferLength) handedBack = PopHeadLocked();
         }
     }

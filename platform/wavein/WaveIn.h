@@ -24,7 +24,7 @@
 // device's own capture thread fills buffers and sets the event. A service may be asked for
 // devices and error texts from any thread.
 //
-// Result codes keep the numbers the program's reports were designed around.
+// Result codes keep the numbers the program's reports are written against.
 
 #include <atomic>
 #include <cstdint>

@@ -44,6 +44,11 @@ public:
             for (; held_ > 0; --held_) ring_.freeSlots->Release(1);
         }
     }
+    // A new recording begins at ring index 0, as the conversion thread's start does.
+    void Rewind() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        index_ = 0;
+    }
     // Waits until `predicate` (called under the consumer's lock) holds.
     bool WaitUntil(const std::function<bool()>& predicate, std::uint32_t timeoutMs = kWaitMs) {
         std::unique_lock<std::mutex> lock(mutex_);

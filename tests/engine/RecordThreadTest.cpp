@@ -84,8 +84,9 @@ TEST_F(RecordThread, PauseHandsOnThePartBufferAndResumeGoesOn) {
     // Resumed, and capturing again as soon as the next buffer is queued.
     EXPECT_TRUE(recorder_->Status() == CRecordThread::kStatusResumed ||
                 recorder_->Status() == CRecordThread::kStatusCapturing);
-    NextPosition();
-    EXPECT_GT(recorder_->Position(), atPause);
+    while (NextPosition() <= atPause) {
+        ASSERT_FALSE(::testing::Test::HasFailure()) << "no progress after the resume";
+    }
     StopRecording();
     const std::uint64_t position = recorder_->Position();
     ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->ByteCountLocked() >= position; }));
@@ -218,6 +219,7 @@ TEST_F(RecordThread, OneBoxPerFailureEpisodeAndAgainAfterTheNextStart) {
     ASSERT_TRUE(consumer_->WaitUntil([&] {
         return consumer_->TakenLocked() == Queued();
     }));
+    consumer_->Rewind();
     control_->Fail(WaveInCall::Start, wavein::MMSYSERR_NODRIVER, 1);
     recorder_->RequestStart();
     ASSERT_TRUE(sink_.WaitFor(WM_ENGINE_ERROR, kWaitMs));
@@ -238,6 +240,7 @@ TEST_F(RecordThread, StartClosesADeviceThatTheLastStopCouldNotClose) {
         return consumer_->TakenLocked() == Queued();
     }));
     control_->Heal(WaveInCall::Close);
+    consumer_->Rewind();
     const std::uint32_t opens = control_->Calls(WaveInCall::Open);
     StartRecording();
     EXPECT_EQ(control_->Calls(WaveInCall::Open), opens + 1) << "a fresh device, not the old one";
