@@ -63,21 +63,25 @@ int CActiveLabel::SetStyle(unsigned remove, unsigned add, bool redraw) {
 }
 
 void CActiveLabel::SetText(const QString& text) {
-    const bool wasVisible = isVisible();
+    // Hidden while it changes, so no half-drawn text shows; only a label that was explicitly
+    // hidden stays hidden (one whose window is not shown yet is not).
+    const bool wasHidden = isHidden();
     hide();
     setText(text);
     SizeToText();
-    if (wasVisible) {
+    if (!wasHidden) {
         show();
     }
 }
 
 void CActiveLabel::SetFont(const QFont& font) {
-    const bool wasVisible = isVisible();
+    // Hidden while it changes, so no half-drawn text shows; only a label that was explicitly
+    // hidden stays hidden (one whose window is not shown yet is not).
+    const bool wasHidden = isHidden();
     hide();
     ApplyFont(font);
     SizeToText();
-    if (wasVisible) {
+    if (!wasHidden) {
         show();
     }
 }

@@ -207,3 +207,20 @@ TEST_F(LabelTest, DisabledLabelUsesTheDisabledColourAndRecoversWhenEnabled) {
 }
 
 }  // namespace
+
+// Labels get their text before their window is first shown (the format description at
+// start-up); they must still appear with the window, and one hidden on purpose stays hidden.
+TEST(ActiveLabel, TextSetBeforeTheWindowIsShownStillShowsAndHiddenStaysHidden) {
+    QWidget window;
+    auto* label = new CActiveLabel("choose file format", &window);
+    auto* hidden = new CActiveLabel("-", &window);
+    hidden->hide();
+    label->SetText("PCM\n44,100 Hz, 16 Bit, Stereo");
+    label->SetFont(QFont(label->font().family(), 9));
+    hidden->SetText("still hidden");
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(label->text(), "PCM\n44,100 Hz, 16 Bit, Stereo");
+    EXPECT_FALSE(hidden->isVisible());
+}

@@ -1,0 +1,36 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include "platform/power/FakePowerControl.h"
+
+namespace tw {
+namespace {
+
+TEST(InhibitLock, ClosesItsDescriptorOnceWhenReleasedMovedOrDestroyed) {
+    FakePowerControl power;
+    InhibitLock first;
+    ASSERT_EQ(power.Inhibit("sleep:idle", "Tapewise", "why", "block", first).code, 0);
+    const int fd = first.Fd();
+    ASSERT_GE(fd, 0);
+    InhibitLock second(std::move(first));
+    EXPECT_FALSE(first.Held());
+    EXPECT_EQ(second.Fd(), fd);
+    second = std::move(second);  // self-move keeps the lock
+    EXPECT_TRUE(second.Held());
+    {
+        InhibitLock third = std::move(second);
+        EXPECT_EQ(third.Fd(), fd);
+    }
+    EXPECT_EQ(::fcntl(fd, F_GETFD), -1);
+}
+
+TEST(FakePowerControl, LogOffIsAllowedEvenWhenOtherActionsAreRefused) {
+    FakePowerControl power;
+    power.privilegeCode = -2;
+    EXPECT_EQ(power.CheckPrivilege(PowerAction::LogOff).code, 0);
+    EXPECT_EQ(power.CheckPrivilege(PowerAction::Reboot).code, -2);
+    EXPECT_TRUE(power.Performed().empty());
+}
+
+}  // namespace
+}  // namespace tw

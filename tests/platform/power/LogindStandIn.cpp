@@ -1,0 +1,153 @@
+#include "tests/platform/power/LogindStandIn.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDBusMessage>
+
+namespace tw::test {
+namespace {
+const QString kService = QStringLiteral("org.freedesktop.login1");
+}
+
+bool LogindStandIn::Start(const QString& address) {
+    thread_ = std::make_unique<QThread>();
+    thread_->start();
+    moveToThread(thread_.get());
+    session_ = std::make_unique<StandInSession>(QString::fromLatin1(kSessionId));
+    session_->moveToThread(thread_.get());
+
+    connectionName_ = QStringLiteral("logind-stand-in");
+    QDBusConnection bus = QDBusConnection::connectToBus(address, connectionName_);
+    if (!bus.isConnected()) return false;
+    if (!bus.registerObject(QStringLiteral("/org/freedesktop/login1"), this,
+                            QDBusConnection::ExportAllSlots))
+        return false;
+    if (!bus.registerObject(QString::fromLatin1(kSessionPath), session_.get(),
+                            QDBusConnection::ExportAllProperties))
+        return false;
+    return bus.registerService(kService);
+}
+
+LogindStandIn::~LogindStandIn() { Stop(); }
+
+void LogindStandIn::Stop() {
+    if (!connectionName_.isEmpty()) {
+        QDBusConnection::disconnectFromBus(connectionName_);
+        connectionName_.clear();
+    }
+    if (thread_) {
+        thread_->quit();
+        thread_->wait();
+        thread_.reset();
+    }
+    std::lock_guard lock(mutex_);
+    if (inhibitWriteEnd_ >= 0) ::close(inhibitWriteEnd_);
+    inhibitWriteEnd_ = -1;
+}
+
+void LogindStandIn::SetServiceRegistered(bool registered) {
+    QDBusConnection bus(connectionName_);
+    if (registered)
+        bus.registerService(kService);
+    else
+        bus.unregisterService(kService);
+}
+
+void LogindStandIn::SetAnswer(const QString& word) {
+    std::lock_guard lock(mutex_);
+    answer_ = word;
+}
+
+void LogindStandIn::SetRefuseActions(bool refuse) {
+    std::lock_guard lock(mutex_);
+    refuseActions_ = refuse;
+}
+
+void LogindStandIn::Clear() {
+    std::lock_guard lock(mutex_);
+    calls_.clear();
+}
+
+std::vector<LogindStandIn::Call> LogindStandIn::Calls() const {
+    std::lock_guard lock(mutex_);
+    return calls_;
+}
+
+int LogindStandIn::InhibitWriteEnd() const {
+    std::lock_guard lock(mutex_);
+    return inhibitWriteEnd_;
+}
+
+void LogindStandIn::Record(const QString& method, const QVariantList& arguments) {
+    std::lock_guard lock(mutex_);
+    calls_.push_back({method, arguments, message().isInteractiveAuthorizationAllowed()});
+}
+
+bool LogindStandIn::RefuseAction() {
+    bool refuse;
+    {
+        std::lock_guard lock(mutex_);
+        refuse = refuseActions_;
+    }
+    if (refuse)
+        sendErrorReply(QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"),
+                       QStringLiteral("Interactive authentication required."));
+    return refuse;
+}
+
+#define TW_ANSWER(method)                    \
+    QString LogindStandIn::method() {        \
+        Record(QStringLiteral(#method), {}); \
+        std::lock_guard lock(mutex_);        \
+        return answer_;                      \
+    }
+TW_ANSWER(CanReboot)
+TW_ANSWER(CanHalt)
+TW_ANSWER(CanPowerOff)
+#undef TW_ANSWER
+
+void LogindStandIn::Reboot(bool interactive) {
+    Record(QStringLiteral("Reboot"), {interactive});
+    RefuseAction();
+}
+
+void LogindStandIn::Halt(bool interactive) {
+    Record(QStringLiteral("Halt"), {interactive});
+    RefuseAction();
+}
+
+void LogindStandIn::PowerOff(bool interactive) {
+    Record(QStringLiteral("PowerOff"), {interactive});
+    RefuseAction();
+}
+
+void LogindStandIn::TerminateSession(const QString& sessionId) {
+    Record(QStringLiteral("TerminateSession"), {sessionId});
+    RefuseAction();
+}
+
+QDBusObjectPath LogindStandIn::GetSessionByPID(uint pid) {
+    Record(QStringLiteral("GetSessionByPID"), {pid});
+    return QDBusObjectPath(QString::fromLatin1(kSessionPath));
+}
+
+QDBusUnixFileDescriptor LogindStandIn::Inhibit(const QString& what, const QString& who,
+                                               const QString& why, const QString& mode) {
+    Record(QStringLiteral("Inhibit"), {what, who, why, mode});
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        sendErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"), QStringLiteral("pipe"));
+        return {};
+    }
+    {
+        std::lock_guard lock(mutex_);
+        if (inhibitWriteEnd_ >= 0) ::close(inhibitWriteEnd_);
+        inhibitWriteEnd_ = fds[1];
+    }
+    QDBusUnixFileDescriptor readEnd(fds[0]);  // keeps a duplicate
+    ::close(fds[0]);
+    return readEnd;
+}
+
+}  // namespace tw::test
