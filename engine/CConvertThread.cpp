@@ -12,6 +12,7 @@
 #include "platform/codec/CodecManager.h"
 #include "platform/codec/CodecResult.h"
 #include "platform/codec/CodecStream.h"
+#include "platform/files/Paths.h"
 #include "platform/sync/Clock.h"
 
 namespace tw {
@@ -310,6 +311,7 @@ int CConvertThread::OpenStreamAndFile() {
 
     const OutputSettings settings{ring_->splitSize, fileType_.load(std::memory_order_relaxed),
                                   ring_->closePeriod};
+    outputStarted_ = true;
     if (!output_->Start(settings, &formats_.outputFormat)) return -1;  // reported as OutFileOpen
     return 0;
 }
@@ -339,8 +341,16 @@ int CConvertThread::OnStop() {
         }
         // A stop without a start in between (the main window's stop sequence after a format
         // service failed, say) touches no file.
-        if (recordingStarted_) output_->Finish(result == 0);
+        if (outputStarted_) {
+            output_->Finish(result == 0);
+        } else if (recordingStarted_) {
+            // The start failed before the file: nothing was recorded, so the empty file the
+            // main window made to test the name goes (the output's totals still count the
+            // previous recording, which must not keep it).
+            files::Remove(output_->FileName());
+        }
         recordingStarted_ = false;
+        outputStarted_ = false;
     }
     state_.store(kStateIdle, std::memory_order_release);
     return 0;

@@ -183,6 +183,7 @@ private:
     std::uint32_t convertIndex_ = 0;
     int lastResult_ = 0;
     bool recordingStarted_ = false;  // a start command ran since the last stop
+    bool outputStarted_ = false;     // ... and reached the output file
 
     sync::Mutex lock_;  // held during the work for one buffer and during the final drain
 

@@ -475,6 +475,14 @@ TEST_F(StartFailure, StreamThatCannotOpenIsReportedAndTheStopStillCompletes) {
     RigOptions options;
     options.output = FindOutputFormat(0x55, 44100, 2, 16000);
     Make(options);
+    // A recording with data first: its totals must not keep the next one's empty file.
+    filePath_ = dir_.File("earlier.wav");
+    StartRecording();
+    ASSERT_TRUE(RecordUntil(ring_.bufferSize));
+    StopRecording();
+    ASSERT_GT(converter_->TotalBytes(), 0u);
+    filePath_.clear();
+    log_.clear();
     // An MP3 record at a rate no encoder takes.
     converter_->OutputFormat()->format.nSamplesPerSec = 12345;
     std::ofstream(FilePath()).close();
