@@ -179,6 +179,19 @@ TEST_F(PreRecord, StoppingInPreRecordLeavesNoFile) {
     // Every buffer is reported in pre-record mode too, besides the start and (no file at the
     // end: the drain has nothing to report) nothing more.
     EXPECT_GE(Count(WM_CONV_PROGRESS), 8u + 1u);
+
+    // The held buffers are forgotten: the next recording gets the whole ring again.
+    converter_->SetBufferMode(0);
+    filePath_ = dir_.File("next.wav");
+    StartRecording();
+    ASSERT_TRUE(RecordUntil(3ull * ring_.bufferSize));
+    StopRecording();
+    EXPECT_EQ(boxes_.Count(), 0u);
+    const auto next = ReadDataChunk(FilePath());
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->bytes.size(), recorder_->Position());
+    EXPECT_TRUE(IsCounterStream(next->bytes, 0));
+    EXPECT_EQ(recorder_->LostPieces(), 0);
 }
 
 // ---- the stop ----------------------------------------------------------------------------
@@ -459,6 +472,19 @@ TEST_F(WriteFailure, InjectedFullDiskIsReportedOnceAndTheFileKeepsWhatWasWritten
     const auto chunk = ReadDataChunk(FilePath());
     ASSERT_TRUE(chunk);
     EXPECT_EQ(chunk->bytes.size(), audio) << "everything that fitted is kept";
+
+    // Room again: the next recording starts clean, with every buffer back at the recorder.
+    files::ClearWriteFault();
+    boxes_.Clear();
+    filePath_ = dir_.File("after.wav");
+    StartRecording();
+    ASSERT_TRUE(RecordUntil(2ull * ring_.bufferSize));
+    StopRecording();
+    EXPECT_EQ(boxes_.Count(), 0u);
+    const auto after = ReadDataChunk(FilePath());
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->bytes.size(), recorder_->Position());
+    EXPECT_TRUE(IsCounterStream(after->bytes, 0));
 }
 
 TEST_F(WriteFailure, RealFullFileSystemIsReportedOnceAndTheFileStaysConsistent) {
