@@ -19,12 +19,12 @@
 
 #include "formats/WaveFormat.h"
 #include "formats/WaveFormatRecord.h"
+#include "fuzz/FuzzCheck.h"
+#include "fuzz/PrivateConfigFolder.h"
 #include "platform/codec/CodecManager.h"
 #include "platform/codec/CodecResult.h"
 #include "platform/codec/CodecStream.h"
 #include "platform/codec/FormatRecord.h"
-#include "fuzz/FuzzCheck.h"
-#include "fuzz/PrivateConfigFolder.h"
 
 namespace {
 
@@ -33,13 +33,12 @@ constexpr std::size_t kMaxPcmBytes = 4096;
 constexpr std::uint32_t kRates[] = {8000, 11025, 16000, 22050, 32000, 44100, 48000, 96000};
 
 // Codecs.ini and formats.ini are looked for in a private folder, never the user's.
-void UsePrivateConfigFolder() {
-    static const tw::fuzz::PrivateConfigFolder folder;
-}
+void UsePrivateConfigFolder() { static const tw::fuzz::PrivateConfigFolder folder; }
 
 // Output buffer of exactly `bytes` bytes (at least one, so that data() is a real block).
 struct Output {
-    explicit Output(std::size_t bytes) : size(bytes), block(new std::uint8_t[std::max<std::size_t>(bytes, 1)]) {}
+    explicit Output(std::size_t bytes)
+        : size(bytes), block(new std::uint8_t[std::max<std::size_t>(bytes, 1)]) {}
     std::size_t size;
     std::unique_ptr<std::uint8_t[]> block;
 };
@@ -68,13 +67,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_FAIL_IF(!usable);  // a suggestion for a record that is no format
     } else {
         const std::uint16_t channels = (sourceChoice & 1) ? 2 : 1;
-        source = tw::codec::MakePcmRecord(kRates[(sourceChoice >> 1) % std::size(kRates)],
-                                          channels, 16);
+        source =
+            tw::codec::MakePcmRecord(kRates[(sourceChoice >> 1) % std::size(kRates)], channels, 16);
     }
 
     std::unique_ptr<tw::codec::CodecStream> stream;
-    const auto mode = (modeChoice & 1) ? tw::codec::StreamMode::Quality : tw::codec::StreamMode::Fast;
-    const int opened = tw::codec::CodecStream::Open(stream, source.View(), tw::RecordBytes(record), mode);
+    const auto mode =
+        (modeChoice & 1) ? tw::codec::StreamMode::Quality : tw::codec::StreamMode::Fast;
+    const int opened =
+        tw::codec::CodecStream::Open(stream, source.View(), tw::RecordBytes(record), mode);
     if (opened != tw::codec::kOk) {
         FUZZ_FAIL_IF(stream);
         FUZZ_FAIL_IF(!usable && opened != tw::codec::kErrInvalidParam);
@@ -92,8 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t srcUsed = 0, dstUsed = 0;
     // First a plain pass over half the buffer, then the rest with the end flag.
     const std::size_t half = pcmBytes / 2;
-    int r = stream->Convert(pcm.get(), half, out.block.get(), out.size, tw::codec::kConvertBlockAlign,
-                            srcUsed, dstUsed);
+    int r = stream->Convert(pcm.get(), half, out.block.get(), out.size,
+                            tw::codec::kConvertBlockAlign, srcUsed, dstUsed);
     if (r == tw::codec::kOk) {
         FUZZ_FAIL_IF(srcUsed > half || dstUsed > out.size || srcUsed % block != 0);
     } else {

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "output/FileNameMarkers.h"
 #include "fuzz/FuzzCheck.h"
+#include "output/FileNameMarkers.h"
 
 namespace {
 
@@ -52,9 +52,12 @@ std::string Limited(std::string text) { return text.size() <= 127 ? text : std::
 
 std::string ExpectedDate(tw::DateOrder order, const std::string& s) {
     switch (order) {
-        case tw::DateOrder::MonthDayYear: return Limited("02" + s + "22" + s + "2010");
-        case tw::DateOrder::DayMonthYear: return Limited("22" + s + "02" + s + "2010");
-        case tw::DateOrder::YearMonthDay: break;
+        case tw::DateOrder::MonthDayYear:
+            return Limited("02" + s + "22" + s + "2010");
+        case tw::DateOrder::DayMonthYear:
+            return Limited("22" + s + "02" + s + "2010");
+        case tw::DateOrder::YearMonthDay:
+            break;
     }
     return Limited("2010" + s + "02" + s + "22");
 }

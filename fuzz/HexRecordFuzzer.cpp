@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/profile/HexRecord.h"
 #include "fuzz/FuzzCheck.h"
+#include "platform/profile/HexRecord.h"
 
 namespace {
 
@@ -30,11 +30,9 @@ void Check(std::string_view text, std::size_t byteCount) {
     // The record followed by guard bytes that no decode may touch.
     std::vector<std::uint8_t> buffer(byteCount + kGuardBytes, kFill);
     const bool decoded = tw::DecodeHexRecord(text, buffer.data(), byteCount);
-    for (std::size_t i = byteCount; i < buffer.size(); ++i)
-        FUZZ_FAIL_IF(buffer[i] != kFill);
+    for (std::size_t i = byteCount; i < buffer.size(); ++i) FUZZ_FAIL_IF(buffer[i] != kFill);
     if (!decoded) {
-        for (std::size_t i = 0; i < byteCount; ++i)
-            FUZZ_FAIL_IF(buffer[i] != kFill);
+        for (std::size_t i = 0; i < byteCount; ++i) FUZZ_FAIL_IF(buffer[i] != kFill);
         return;
     }
     FUZZ_FAIL_IF(text.size() != 2 * byteCount + 2);

@@ -15,11 +15,11 @@
 
 #include "formats/COutputFormat.h"
 #include "formats/WaveFormat.h"
+#include "fuzz/FuzzCheck.h"
+#include "fuzz/PrivateConfigFolder.h"
 #include "platform/codec/FormatRecord.h"
 #include "platform/codec/NamedFormats.h"
 #include "platform/codec/UserConfigPath.h"
-#include "fuzz/FuzzCheck.h"
-#include "fuzz/PrivateConfigFolder.h"
 
 namespace {
 
@@ -40,7 +40,8 @@ void CheckLookup(const tw::COutputFormat& service, const std::string& name) {
 
     // Sizes below the record's too: the copy must stay inside `size` bytes. The record is
     // allocated with exactly that many bytes behind it inside a larger block of guard bytes.
-    for (const std::size_t size : {sizeof(tw::WAVEFORMATEX_EXT), std::size_t{18}, std::size_t{50}}) {
+    for (const std::size_t size :
+         {sizeof(tw::WAVEFORMATEX_EXT), std::size_t{18}, std::size_t{50}}) {
         std::vector<std::uint8_t> block(sizeof(tw::WAVEFORMATEX_EXT) + 8, 0x5A);
         auto* record = reinterpret_cast<tw::WAVEFORMATEX_EXT*>(block.data());
         const std::vector<std::uint8_t> before = block;
@@ -52,8 +53,7 @@ void CheckLookup(const tw::COutputFormat& service, const std::string& name) {
         FUZZ_FAIL_IF(!bytes || bytes->size() > size);
         FUZZ_FAIL_IF(!tw::codec::ParseFormat(*bytes));
         FUZZ_FAIL_IF(std::memcmp(block.data(), bytes->data(), bytes->size()) != 0);
-        for (std::size_t i = bytes->size(); i < block.size(); ++i)
-            FUZZ_FAIL_IF(block[i] != 0x5A);
+        for (std::size_t i = bytes->size(); i < block.size(); ++i) FUZZ_FAIL_IF(block[i] != 0x5A);
     }
 }
 
@@ -83,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto record = tw::codec::ReadFormatRecord(*bytes);
         FUZZ_FAIL_IF(!record || named.NameOf(*record).empty());
     }
-    for (const char* name : {"CD quality", "Phone quality", "", "Nobody"}) CheckLookup(service, name);
+    for (const char* name : {"CD quality", "Phone quality", "", "Nobody"})
+        CheckLookup(service, name);
     if (split != std::string_view::npos) CheckLookup(service, std::string(input.substr(split + 2)));
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// A fresh XDG_CONFIG_HOME for the whole fuzzing run (under /dev/shm when present), so that no input ever reads or writes
-// the user's codecs.ini or formats.ini. Removed with its contents when the process ends.
+// A fresh XDG_CONFIG_HOME for the whole fuzzing run (under /dev/shm when present), so that
+// no input ever reads or writes the user's codecs.ini or formats.ini. Removed with its
+// contents when the process ends.
 #include <cstdlib>
 #include <filesystem>
 #include <string>

@@ -78,7 +78,8 @@ std::string FormatTime(const std::string& pattern, const std::tm& when) {
         const std::string piece =
             "x" + pattern.substr(from, zero == std::string::npos ? zero : zero - from);
         char buffer[kMaxChars + 2];
-        const std::size_t n = std::strftime(buffer, sizeof buffer - out.size(), piece.c_str(), &when);
+        const std::size_t n =
+            std::strftime(buffer, sizeof buffer - out.size(), piece.c_str(), &when);
         if (n == 0) return {};
         out.append(buffer + 1, n - 1);
         if (zero == std::string::npos) return out;

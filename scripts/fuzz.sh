@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets (clang, AddressSanitizer + UndefinedBehaviorSanitizer) in
 # build-fuzz and runs them.
 #   scripts/fuzz.sh --ci              every target for about 15 s; any finding fails the run
-#   scripts/fuzz.sh TARGET SECONDS    one target (command_line, profile_reader, ...) for longer
+#   scripts/fuzz.sh TARGET SECONDS    one target (command_line, profile_reader, hex_record,
+#                                     named_formats, codec_stream, file_name_markers) for longer
 # The targets are the fuzz_<name> programs declared in fuzz/CMakeLists.txt. Seeds are read
 # from fuzz/corpus/<name>/ (committed); inputs found along the way are kept in
 # build-fuzz/corpus/<name>/, and a crashing input is saved as build-fuzz/findings/<name>-*.

@@ -123,11 +123,12 @@ TEST(FileNameMarkers, ZeroByteInASeparatorIsKeptLikeAnyOtherCharacter) {
     // after it must not be lost (the output location then refuses the name as a whole).
     using namespace std::string_literals;
     EXPECT_EQ(ExpandDate("a*db", "-\0-"s, false, Instant()), "a2010-\0-02-\0-22b"s);
-    EXPECT_EQ(ExpandTime("*t", "\0"s, Instant()), "22\0" "31\0" "19"s);
-    EXPECT_EQ(FormatTime("%H\0\0%M"s, Instant()), "22\0\0" "31"s);
+    EXPECT_EQ(ExpandTime("*t", "\0"s, Instant()), "22"s + '\0' + "31" + '\0' + "19");
+    EXPECT_EQ(FormatTime("%H\0\0%M"s, Instant()), "22"s + '\0' + '\0' + "31");
     EXPECT_EQ(FormatTime("\0"s, Instant()), "\0"s);
     // The 127-character limit counts the zero bytes.
-    EXPECT_EQ(FormatTime(std::string(63, 'x') + '\0' + std::string(63, 'y'), Instant()).size(), 127u);
+    EXPECT_EQ(FormatTime(std::string(63, 'x') + '\0' + std::string(63, 'y'), Instant()).size(),
+              127u);
     EXPECT_EQ(FormatTime(std::string(64, 'x') + '\0' + std::string(63, 'y'), Instant()), "");
     EXPECT_EQ(FormatTime(std::string(127, 'x') + '\0', Instant()), "");
     EXPECT_EQ(FormatTime("%p"s, Instant()), "PM") << "an ordinary short result";

@@ -32,7 +32,8 @@ TEST(NamedFormats, BrokenSectionLineDoesNotEndTheSectionForTheListing) {
     }
     const NamedFormats named(path);
     EXPECT_FALSE(named.ReadBytes("Phone quality")) << "the file's broken value hides the built-in";
-    EXPECT_EQ(named.Names(), (std::vector<std::string>{"CD quality", "Radio quality", "Speech", "Late"}));
+    EXPECT_EQ(named.Names(),
+              (std::vector<std::string>{"CD quality", "Radio quality", "Speech", "Late"}));
     for (const std::string& name : named.Names()) {
         const auto bytes = named.ReadBytes(name);
         ASSERT_TRUE(bytes) << name;
