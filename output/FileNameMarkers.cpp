@@ -66,9 +66,27 @@ DateOrder SystemDateOrder() {
 }
 
 std::string FormatTime(const std::string& pattern, const std::tm& when) {
-    char buffer[128];
-    const std::size_t n = std::strftime(buffer, sizeof buffer, pattern.c_str(), &when);
-    return std::string(buffer, n);
+    // strftime ends the pattern at a zero byte, which a separator read from a file may hold:
+    // the pieces between zero bytes are formatted one by one and the zero bytes kept, so
+    // nothing after one is lost. Each piece is formatted behind a leading 'x', so that an
+    // empty result (length 1) is told from one that does not fit (0).
+    constexpr std::size_t kMaxChars = 127;
+    std::string out;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t zero = pattern.find('\0', from);
+        const std::string piece =
+            "x" + pattern.substr(from, zero == std::string::npos ? zero : zero - from);
+        char buffer[kMaxChars + 2];
+        const std::size_t n =
+            std::strftime(buffer, sizeof buffer - out.size(), piece.c_str(), &when);
+        if (n == 0) return {};
+        out.append(buffer + 1, n - 1);
+        if (zero == std::string::npos) return out;
+        if (out.size() == kMaxChars) return {};
+        out += '\0';
+        from = zero + 1;
+    }
 }
 
 std::tm LocalNow() {

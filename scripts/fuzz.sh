@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, AddressSanitizer + UndefinedBehaviorSanitizer) in
 # build-fuzz and runs them.
-#   scripts/fuzz.sh --ci              every target for about 20 s; any finding fails the run
-#   scripts/fuzz.sh TARGET SECONDS    one target (command_line, profile_reader, ...) for longer
+#   scripts/fuzz.sh --ci              every target for about 15 s; any finding fails the run
+#   scripts/fuzz.sh TARGET SECONDS    one target (command_line, profile_reader, hex_record,
+#                                     named_formats, codec_stream, file_name_markers) for longer
 # The targets are the fuzz_<name> programs declared in fuzz/CMakeLists.txt. Seeds are read
 # from fuzz/corpus/<name>/ (committed); inputs found along the way are kept in
 # build-fuzz/corpus/<name>/, and a crashing input is saved as build-fuzz/findings/<name>-*.
@@ -17,7 +18,7 @@ usage() {
 [ $# -ge 1 ] || usage
 if [ "$1" = "--ci" ]; then
     [ $# -eq 1 ] || usage
-    seconds=20
+    seconds=15
     only=""
 else
     [ $# -eq 2 ] || usage

@@ -36,9 +36,11 @@ std::vector<std::string> KeysOf(const std::string& path) {
         const std::string_view content = TrimBlanks(line);
         if (content.empty() || content[0] == ';' || content[0] == '#') continue;
         if (content[0] == '[') {
+            // A line without the closing bracket is no section header: the profile reader
+            // ignores it and goes on with the section before, and so must the listing.
             const auto close = content.find(']');
-            inSection = close != std::string_view::npos &&
-                        NamesEqual(TrimBlanks(content.substr(1, close - 1)), kSection);
+            if (close != std::string_view::npos)
+                inSection = NamesEqual(TrimBlanks(content.substr(1, close - 1)), kSection);
             continue;
         }
         if (!inSection) continue;

@@ -118,6 +118,22 @@ TEST(FileNameMarkers, FormattedTextLongerThan127CharactersBecomesEmpty) {
     EXPECT_EQ(Expand("a*db", std::string(60, '-'), "-"), "ab");
 }
 
+TEST(FileNameMarkers, ZeroByteInASeparatorIsKeptLikeAnyOtherCharacter) {
+    // A separator read from a hand-edited settings file may hold a zero byte; the fields
+    // after it must not be lost (the output location then refuses the name as a whole).
+    using namespace std::string_literals;
+    EXPECT_EQ(ExpandDate("a*db", "-\0-"s, false, Instant()), "a2010-\0-02-\0-22b"s);
+    EXPECT_EQ(ExpandTime("*t", "\0"s, Instant()), "22"s + '\0' + "31" + '\0' + "19");
+    EXPECT_EQ(FormatTime("%H\0\0%M"s, Instant()), "22"s + '\0' + '\0' + "31");
+    EXPECT_EQ(FormatTime("\0"s, Instant()), "\0"s);
+    // The 127-character limit counts the zero bytes.
+    EXPECT_EQ(FormatTime(std::string(63, 'x') + '\0' + std::string(63, 'y'), Instant()).size(),
+              127u);
+    EXPECT_EQ(FormatTime(std::string(64, 'x') + '\0' + std::string(63, 'y'), Instant()), "");
+    EXPECT_EQ(FormatTime(std::string(127, 'x') + '\0', Instant()), "");
+    EXPECT_EQ(FormatTime("%p"s, Instant()), "PM") << "an ordinary short result";
+}
+
 TEST(FileNameMarkers, NowFormsReadTheClock) {
     EXPECT_TRUE(std::regex_match(FormatNow("%Y.%m.%d %H:%M:%S"),
                                  std::regex(R"(\d{4}\.\d{2}\.\d{2} \d{2}:\d{2}:\d{2})")));
