@@ -23,6 +23,10 @@ public:
 
     // A Wayland compositor listening at `socketPath` (an absolute path). The same results.
     virtual bool ReachWayland(const std::string& socketPath, std::string& reason) = 0;
+
+    // Whether Qt's Wayland platform is installed (it is a package of its own); false with
+    // `reason` set when it is not.
+    virtual bool HasWaylandPlatform(std::string& reason) = 0;
 };
 
 }  // namespace tw

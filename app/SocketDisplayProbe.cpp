@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstddef>
 #include <cstring>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace tw {
 namespace {
@@ -103,8 +105,19 @@ int ConnectTcp(const std::string& host, int port, int timeoutMs, std::string& lo
 
 }  // namespace
 
-SocketDisplayProbe::SocketDisplayProbe(std::string x11SocketDir, int tcpTimeoutMs)
-    : x11SocketDir_(std::move(x11SocketDir)), tcpTimeoutMs_(tcpTimeoutMs) {}
+SocketDisplayProbe::SocketDisplayProbe(std::string x11SocketDir, int tcpTimeoutMs,
+                                       std::string qtPluginDir)
+    : x11SocketDir_(std::move(x11SocketDir)),
+      tcpTimeoutMs_(tcpTimeoutMs),
+      qtPluginDir_(std::move(qtPluginDir)) {}
+
+std::string SocketDisplayProbe::BuiltQtPluginDir() {
+#ifdef TAPEWISE_QT_PLUGIN_DIR
+    return TAPEWISE_QT_PLUGIN_DIR;
+#else
+    return {};
+#endif
+}
 
 std::optional<SocketDisplayProbe::X11Address> SocketDisplayProbe::ParseX11Display(
     const std::string& display) {
@@ -166,6 +179,27 @@ bool SocketDisplayProbe::ReachX11(const std::string& display, std::string& reaso
     if (error == 0) return true;
     reason = "cannot connect to X display '" + display + "' (" +
              (error < 0 ? lookupError : ErrorText(error)) + ")";
+    return false;
+}
+
+bool SocketDisplayProbe::HasWaylandPlatform(std::string& reason) {
+    std::vector<std::string> folders;
+    if (const char* path = std::getenv("QT_PLUGIN_PATH")) {
+        const std::string list = path;
+        std::size_t start = 0;
+        while (start <= list.size()) {
+            std::size_t end = list.find(':', start);
+            if (end == std::string::npos) end = list.size();
+            if (end > start) folders.push_back(list.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    if (!qtPluginDir_.empty()) folders.push_back(qtPluginDir_);
+    if (folders.empty()) return true;  // nowhere to look: Qt will tell
+    for (const std::string& folder : folders)
+        if (::access((folder + "/platforms/libqwayland-generic.so").c_str(), F_OK) == 0)
+            return true;
+    reason = "Qt's Wayland platform is not installed (Debian package qt6-wayland)";
     return false;
 }
 

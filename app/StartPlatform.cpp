@@ -141,7 +141,7 @@ StartPlatform ChooseStartPlatform(const DisplayEnvironment& environment, bool au
         std::string reason;
         if (reach.X11(reason)) return result;
         failures.push_back(reason);
-        if (reach.Wayland(false, reason)) {
+        if (reach.Wayland(false, reason) && probe.HasWaylandPlatform(reason)) {
             result.platform = "wayland;xcb";
             return result;
         }

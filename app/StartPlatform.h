@@ -10,9 +10,10 @@
 //   and any other platform (offscreen, minimal, vnc, eglfs, linuxfb ...) is taken as the
 //   user's own choice, which needs neither.
 // - QT_QPA_PLATFORM not set: the X display of DISPLAY answers (Qt's own choice then stands),
-//   or else the Wayland socket of WAYLAND_DISPLAY answers (the run is then told to use
-//   "wayland;xcb", since Qt would otherwise try X alone when XDG_SESSION_TYPE does not say
-//   wayland, as in services and cron jobs that were handed WAYLAND_DISPLAY).
+//   or else the Wayland socket of WAYLAND_DISPLAY answers and Qt's Wayland platform is
+//   installed (the run is then told to use "wayland;xcb", since Qt would otherwise try X
+//   alone when XDG_SESSION_TYPE does not say wayland, as in services and cron jobs that were
+//   handed WAYLAND_DISPLAY).
 // Empty variables count as not set.
 //
 // No display reachable:

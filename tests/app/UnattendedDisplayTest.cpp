@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
@@ -35,6 +36,7 @@ class TableProbe final : public DisplayProbe {
 public:
     std::set<std::string> x11;
     std::set<std::string> wayland;
+    bool waylandPlatform = true;
     int x11Questions = 0;
     int waylandQuestions = 0;
 
@@ -50,6 +52,10 @@ public:
         reason = "cannot connect to Wayland display '" + path + "' (No such file or directory)";
         return false;
     }
+    bool HasWaylandPlatform(std::string& reason) override {
+        if (!waylandPlatform) reason = "Qt's Wayland platform is not installed";
+        return waylandPlatform;
+    }
 };
 
 struct DisplayCase {
@@ -59,6 +65,7 @@ struct DisplayCase {
     Kind kind;
     std::string platform;
     std::string reasonPart;  // must appear in the reason (Offscreen and NoDisplay)
+    bool waylandPlatform = true;  // Qt's Wayland platform is installed
 };
 
 // Reachable in every case: X display ":0", Wayland sockets "/run/user/1000/wayland-0" and
@@ -85,6 +92,11 @@ const std::vector<DisplayCase>& Cases() {
          "cannot connect to X display ':5'"},
         {"WaylandOnlyIsUsedByName", none, "wayland-0", none, run, false, Kind::Display,
          "wayland;xcb", ""},
+        {"WaylandOnlyWithoutQtsWaylandPlatformAutoRecord", none, "wayland-0", none, run, true,
+         Kind::Offscreen, "offscreen", "Qt's Wayland platform is not installed", false},
+        {"WaylandOnlyWithoutQtsWaylandPlatformInteractive", none, "wayland-0", none, run, false,
+         Kind::NoDisplay, "", "DISPLAY is not set; Qt's Wayland platform is not installed",
+         false},
         {"WaylandAbsoluteSocket", ":5", "/tmp/wl-test", none, none, false, Kind::Display,
          "wayland;xcb", ""},
         {"WaylandWithoutRuntimeDir", none, "wayland-0", none, none, true, Kind::Offscreen,
@@ -122,6 +134,7 @@ TEST_P(StartPlatformTable, DecidesThePlatformOrTheExit) {
     TableProbe probe;
     probe.x11 = {":0"};
     probe.wayland = {"/run/user/1000/wayland-0", "/tmp/wl-test"};
+    probe.waylandPlatform = c.waylandPlatform;
     DisplayEnvironment environment;
     environment.display = c.display;
     environment.waylandDisplay = c.waylandDisplay;
@@ -232,6 +245,27 @@ private:
     int fd_ = -1;
 };
 
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
 class SocketDisplayProbeTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -283,7 +317,9 @@ TEST_F(SocketDisplayProbeTest, RemoteXDisplayOverTcp) {
 }
 
 TEST_F(SocketDisplayProbeTest, WaylandSocketFile) {
-    SocketDisplayProbe probe(dir_);
+    std::filesystem::create_directories(dir_ + "/plugins/platforms");
+    { std::ofstream(dir_ + "/plugins/platforms/libqwayland-generic.so"); }
+    SocketDisplayProbe probe(dir_, 2000, dir_ + "/plugins");
     std::string reason;
     const std::string path = dir_ + "/wayland-1";
     EXPECT_FALSE(probe.ReachWayland(path, reason));
@@ -300,6 +336,21 @@ TEST_F(SocketDisplayProbeTest, WaylandSocketFile) {
     const StartPlatform decision = ChooseStartPlatform(environment, false, probe);
     EXPECT_EQ(decision.kind, Kind::Display);
     EXPECT_EQ(decision.platform, "wayland;xcb");
+}
+
+TEST_F(SocketDisplayProbeTest, QtsWaylandPlatformIsLookedForInThePluginFolders) {
+    ScopedEnv noPath("QT_PLUGIN_PATH", nullptr);
+    std::string reason;
+    EXPECT_TRUE(SocketDisplayProbe(dir_, 2000, "").HasWaylandPlatform(reason))
+        << "with no folder to look in, Qt is left to tell";
+    SocketDisplayProbe probe(dir_, 2000, dir_ + "/built");
+    EXPECT_FALSE(probe.HasWaylandPlatform(reason));
+    EXPECT_EQ(reason, "Qt's Wayland platform is not installed (Debian package qt6-wayland)");
+
+    std::filesystem::create_directories(dir_ + "/extra/platforms");
+    { std::ofstream(dir_ + "/extra/platforms/libqwayland-generic.so"); }
+    ScopedEnv path("QT_PLUGIN_PATH", (dir_ + "/none:" + dir_ + "/extra").c_str());
+    EXPECT_TRUE(probe.HasWaylandPlatform(reason));
 }
 
 // A real X server: Xvfb tells the display number it chose on a pipe once it accepts clients.
@@ -350,27 +401,6 @@ TEST(SocketDisplayProbeXvfb, ARunningXServerIsReachedAndAStoppedOneIsNot) {
 }
 
 // ---- The start-up step ------------------------------------------------------------------
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 class PrepareStartPlatformTest : public ::testing::Test {
 protected:
