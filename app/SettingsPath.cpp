@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#ifndef TAPEWISE_INSTALL_BINDIR
+#error "TAPEWISE_INSTALL_BINDIR must name the install prefix's bin directory"
+#endif
+
 namespace tw {
 namespace {
 
@@ -25,7 +29,33 @@ void MakeDirectories(const std::filesystem::path& directory) {
     }
 }
 
+// Same directory on disk (device and inode), so links and relative spellings match.
+bool IsInstalledProgramDirectory(const std::filesystem::path& directory,
+                                 const std::vector<std::string>& installed) {
+    for (const std::string& candidate : installed) {
+        std::error_code error;
+        if (!candidate.empty() && std::filesystem::equivalent(directory, candidate, error))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+const char* InstallBinDirectory() { return TAPEWISE_INSTALL_BINDIR; }
+
+std::vector<std::string> InstalledProgramDirectories() {
+    return {"/usr/bin",
+            "/usr/sbin",
+            "/bin",
+            "/sbin",
+            "/usr/local/bin",
+            "/usr/local/sbin",
+            "/usr/games",
+            "/usr/local/games",
+            InstallBinDirectory(),
+            HomeDirectory() + "/.local/bin"};
+}
 
 std::string SettingsFilePath(const std::string& programPath) {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -35,10 +65,16 @@ std::string SettingsFilePath(const std::string& programPath) {
 }
 
 std::string SettingsFilePath(const std::string& programPath, const std::string& configHome) {
+    return SettingsFilePath(programPath, configHome, InstalledProgramDirectories());
+}
+
+std::string SettingsFilePath(const std::string& programPath, const std::string& configHome,
+                             const std::vector<std::string>& installedProgramDirectories) {
     const std::size_t slash = programPath.rfind('/');
     if (slash != std::string::npos) {
         const std::string directory = programPath.substr(0, slash + 1);
-        if (::access(directory.c_str(), W_OK) == 0) {
+        if (::access(directory.c_str(), W_OK) == 0 &&
+            !IsInstalledProgramDirectory(directory, installedProgramDirectories)) {
             std::error_code error;
             const auto absolute = std::filesystem::absolute(directory, error);
             if (!error) return (absolute / kSettingsFileName).lexically_normal().string();

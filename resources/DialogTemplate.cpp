@@ -1,6 +1,7 @@
 #include "resources/DialogTemplate.h"
 
 #include "resources/MainDialogTemplate.h"
+#include "resources/OptionsPageTemplates.h"
 
 namespace tw {
 
@@ -20,7 +21,7 @@ const DialogTemplate* FindDialogTemplate(unsigned id) {
     if (id == MainDialogTemplate().id) {
         return &MainDialogTemplate();
     }
-    return nullptr;
+    return FindOptionsPageTemplate(id);
 }
 
 }  // namespace tw

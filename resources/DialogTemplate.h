@@ -22,6 +22,13 @@ enum class ControlClass {
     ImageStatic,        // CImageStatic: shows one of several pictures
     Oscilloscope,       // COscilloscope
     EtchedLine,         // horizontal separator, no behaviour
+    GroupBox,           // framed group with a caption, no behaviour; drawn below the
+                        // controls that follow it
+    RadioButton,        // automatic radio button; kStyleGroup starts a new group
+    CheckBox,           // automatic two-state check box
+    DropDownList,       // drop-down list without an edit field; the text holds the initial
+                        // entries separated by '\n'; cy is the height of the closed field
+    Trackbar,           // horizontal slider; its range is set by the window
 };
 
 // Style bits of a control.
@@ -35,6 +42,8 @@ enum ControlStyle : std::uint32_t {
     kStyleDisabled = 1u << 6,     // starts disabled
     kStyleAutoHScroll = 1u << 7,  // edit field scrolls sideways
     kStyleSunken = 1u << 8,       // sunken border
+    kStyleGroup = 1u << 9,        // first control of a group (radio buttons)
+    kStyleTicks = 1u << 10,       // trackbar with tick marks
 };
 
 // Style bits of the dialog window.

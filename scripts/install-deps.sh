@@ -13,6 +13,7 @@ packages=(
     ffmpeg
     googletest libgtest-dev libgmock-dev
     dbus xvfb xauth
+    librsvg2-bin dpkg-dev desktop-file-utils appstream man-db groff-base
 )
 
 missing=()

@@ -1,0 +1,56 @@
+#pragma once
+// The options sheet's "Misc" page (template 108): which formats the chooser offers, fast
+// conversion, the pre-record window (trackbar, 0 to 9 seconds), the input device and the
+// mixer program with its arguments.
+//
+// The device list holds "[Use available device]" as entry 0 (RecordingDevice 0, the
+// system's choice), then the product name of every input device that answers, so entry n
+// names device n - 1. It is filled anew whenever the controls are refreshed.
+// User-interface thread only.
+
+#include "app/COptionsPageBase.h"
+#include "app/InputDeviceList.h"
+
+namespace tw {
+
+class COptionsPropertyPage2 : public COptionsPageBase {
+    Q_OBJECT
+
+public:
+    // Radio buttons ("Show audio formats": all, only those supported for recording).
+    static constexpr int kAllFormatsId = 1137;
+    static constexpr int kRecordableFormatsId = 1138;
+    static constexpr int kQuickConvModeId = 1151;
+    static constexpr int kBeReadyTimeId = 1184;
+    static constexpr int kDeviceListId = 1185;
+    static constexpr int kMixerPathId = 1033;
+    static constexpr int kMixerArgId = 1032;
+
+    static constexpr int kMaxBeReadyTime = 9;
+    // String-table entry of the first list entry, shown in square brackets.
+    static constexpr unsigned kAnyDeviceTextId = 1131;
+
+    COptionsPropertyPage2(CSettings* settings, MessageBoxes& boxes, InputDeviceList devices,
+                          QWidget* parent = nullptr);
+
+    int StoreValues() override;
+    int LoadValues(bool wantDefault) override;
+    int RefreshControls() override;
+
+protected:
+    void SetUpControls() override;
+    bool DoDataExchange(DataExchange& dx) override;
+
+private:
+    void FillDeviceList();
+
+    InputDeviceList devices_;
+    int showAllFormats_ = 0;
+    int recordingDevice_ = 0;
+    int beReadyTime_ = 0;
+    int quickConvMode_ = 0;
+    std::string mixerPath_;
+    std::string mixerArg_;
+};
+
+}  // namespace tw
