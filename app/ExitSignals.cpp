@@ -14,10 +14,13 @@
 namespace tw {
 namespace {
 
-// The pipe's write end for the handler. Written by the user-interface thread before the
-// handlers are installed and after they are removed; read by the handler on any thread. A
-// lock-free atomic is safe to read in a signal handler.
+// The pipe between the handler and the event loop, made once and never closed: a handler
+// still running on another thread while an ExitSignals object goes must never write into a
+// closed (and perhaps already reused) descriptor. The write end is read by the handler on any
+// thread; a lock-free atomic is safe to read there. Both are set once, by the user-interface
+// thread, before any handler is installed.
 std::atomic<int> gWriteFd{-1};
+int gReadFd = -1;
 static_assert(std::atomic<int>::is_always_lock_free);
 
 // Set while an ExitSignals object owns the handlers (user-interface thread only).
@@ -32,6 +35,32 @@ extern "C" void OnExitSignal(int number) {
         [[maybe_unused]] const ssize_t written = ::write(fd, &byte, 1);
     }
     errno = savedErrno;
+}
+
+bool EnsurePipe(std::string& error) {
+    if (gReadFd >= 0) return true;
+    int fds[2];
+    if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
+        error = std::string("cannot create the signal pipe (") + std::strerror(errno) + ")";
+        return false;
+    }
+    gReadFd = fds[0];
+    gWriteFd.store(fds[1], std::memory_order_relaxed);
+    return true;
+}
+
+// Everything in the pipe now, appended to `numbers`.
+void ReadPending(std::vector<unsigned char>& numbers) {
+    unsigned char buffer[256];
+    for (;;) {
+        const ssize_t got = ::read(gReadFd, buffer, sizeof buffer);
+        if (got > 0) {
+            numbers.insert(numbers.end(), buffer, buffer + got);
+            continue;
+        }
+        if (got < 0 && errno == EINTR) continue;
+        return;  // EAGAIN: the pipe is empty
+    }
 }
 
 }  // namespace
@@ -51,17 +80,10 @@ ExitSignals::ExitSignals(QObject* parent) : QObject(parent), previous_(new Previ
         error_ = "the exit signals are already handled by another object";
         return;
     }
-    int fds[2];
-    if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
-        error_ = std::string("cannot create the signal pipe (") + std::strerror(errno) + ")";
-        return;
-    }
-    readFd_ = fds[0];
-    writeFd_ = fds[1];
-    notifier_ = std::make_unique<QSocketNotifier>(readFd_, QSocketNotifier::Read);
+    if (!EnsurePipe(error_)) return;
+    notifier_ = std::make_unique<QSocketNotifier>(gReadFd, QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, &ExitSignals::Drain);
 
-    gWriteFd.store(writeFd_, std::memory_order_relaxed);
     gInstalled = true;
     installed_ = true;
     struct sigaction action {};
@@ -82,34 +104,24 @@ ExitSignals::ExitSignals(QObject* parent) : QObject(parent), previous_(new Previ
 ExitSignals::~ExitSignals() { Uninstall(); }
 
 void ExitSignals::Uninstall() {
-    if (installed_) {
-        for (std::size_t i = previous_->count; i-- > 0;)
-            ::sigaction(Numbers()[i], &previous_->actions[i], nullptr);
-        previous_->count = 0;
-        gWriteFd.store(-1, std::memory_order_relaxed);
-        gInstalled = false;
-        installed_ = false;
-    }
+    if (!installed_) return;
+    for (std::size_t i = previous_->count; i-- > 0;)
+        ::sigaction(Numbers()[i], &previous_->actions[i], nullptr);
+    previous_->count = 0;
     notifier_.reset();
-    if (readFd_ >= 0) ::close(readFd_);
-    if (writeFd_ >= 0) ::close(writeFd_);
-    readFd_ = writeFd_ = -1;
+    // What came after the last turn of the event loop belonged to this object: the next
+    // owner must not take it for its own.
+    std::vector<unsigned char> stale;
+    ReadPending(stale);
+    gInstalled = false;
+    installed_ = false;
 }
 
 void ExitSignals::Drain() {
     // Everything that is there now, then one Received() per byte: a receiver may run a
     // nested event loop or destroy this object, and neither may lose or repeat a signal.
     std::vector<unsigned char> numbers;
-    unsigned char buffer[256];
-    for (;;) {
-        const ssize_t got = ::read(readFd_, buffer, sizeof buffer);
-        if (got > 0) {
-            numbers.insert(numbers.end(), buffer, buffer + got);
-            continue;
-        }
-        if (got < 0 && errno == EINTR) continue;
-        break;  // EAGAIN: the pipe is empty
-    }
+    ReadPending(numbers);
     QPointer<ExitSignals> alive(this);
     for (unsigned char number : numbers) {
         Q_EMIT Received(number);

@@ -15,7 +15,9 @@
 //
 // Delivery needs a running event loop (a modal one counts); signals that arrive before that
 // wait in the pipe. At most one object per process (the handler has one pipe); a second one
-// is not installed (Installed() false). Destruction puts the earlier dispositions back.
+// is not installed (Installed() false). Destruction puts the earlier dispositions back and
+// drops signals not yet delivered; the pipe itself stays open for the process's life, so a
+// handler that is still running elsewhere never writes into a closed descriptor.
 //
 // Construct, destroy and connect on the user-interface thread.
 
@@ -51,9 +53,7 @@ private:
 
     bool installed_ = false;
     std::string error_;
-    int readFd_ = -1;
-    int writeFd_ = -1;
-    std::unique_ptr<QSocketNotifier> notifier_;
+    std::unique_ptr<QSocketNotifier> notifier_;  // on the process's signal pipe
     struct Previous;
     std::unique_ptr<Previous> previous_;  // the dispositions before ours
 };

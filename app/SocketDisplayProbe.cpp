@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -44,13 +44,11 @@ int ConnectUnix(const std::string& name, bool abstractName) {
     if (name.size() + offset + (abstractName ? 0 : 1) > sizeof address.sun_path)
         return ENAMETOOLONG;
     std::memcpy(address.sun_path + offset, name.data(), name.size());
-    const socklen_t length =
-        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + name.size() +
-                               (abstractName ? 0 : 1));
+    const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset +
+                                                    name.size() + (abstractName ? 0 : 1));
     Socket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (socket.Fd() < 0) return errno;
-    if (::connect(socket.Fd(), reinterpret_cast<const sockaddr*>(&address), length) == 0)
-        return 0;
+    if (::connect(socket.Fd(), reinterpret_cast<const sockaddr*>(&address), length) == 0) return 0;
     // A full backlog still means a server is there.
     return errno == EAGAIN ? 0 : errno;
 }
@@ -71,8 +69,8 @@ int ConnectTcp(const std::string& host, int port, int timeoutMs, std::string& lo
     std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> list(found, &::freeaddrinfo);
     int error = ECONNREFUSED;
     for (const addrinfo* a = list.get(); a != nullptr; a = a->ai_next) {
-        Socket socket(::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
-                               a->ai_protocol));
+        Socket socket(
+            ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol));
         if (socket.Fd() < 0) {
             error = errno;
             continue;
@@ -127,8 +125,8 @@ std::optional<SocketDisplayProbe::X11Address> SocketDisplayProbe::ParseX11Displa
     if (colon == std::string::npos) return std::nullopt;
     if (const std::size_t slash = rest.find('/'); slash != std::string::npos && slash < colon) {
         protocol = rest.substr(0, slash);
-        if (protocol != "unix" && protocol != "local" && protocol != "tcp" &&
-            protocol != "inet" && protocol != "inet6")
+        if (protocol != "unix" && protocol != "local" && protocol != "tcp" && protocol != "inet" &&
+            protocol != "inet6")
             return std::nullopt;
         rest = rest.substr(slash + 1);
     }
@@ -155,8 +153,8 @@ std::optional<SocketDisplayProbe::X11Address> SocketDisplayProbe::ParseX11Displa
     address.number = std::stoi(number);
     const bool tcpAsked = protocol == "tcp" || protocol == "inet" || protocol == "inet6";
     if (tcpAsked && host.empty()) host = "localhost";
-    address.local = !tcpAsked && (host.empty() || host == "unix" || protocol == "unix" ||
-                                  protocol == "local");
+    address.local =
+        !tcpAsked && (host.empty() || host == "unix" || protocol == "unix" || protocol == "local");
     if (!address.local) address.host = host;
     return address;
 }

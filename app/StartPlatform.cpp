@@ -62,8 +62,8 @@ public:
                 wayland_ = probe_.ReachWayland(*runtime + "/" + socketName, waylandReason_);
             } else {
                 wayland_ = false;
-                waylandReason_ = "XDG_RUNTIME_DIR is not set for Wayland display '" +
-                                 socketName + "'";
+                waylandReason_ =
+                    "XDG_RUNTIME_DIR is not set for Wayland display '" + socketName + "'";
             }
         }
         reason = waylandReason_;

@@ -7,11 +7,16 @@ namespace {
 
 const char* AnswerName(MsgAnswer answer) {
     switch (answer) {
-        case MsgAnswer::Ok: return "OK";
-        case MsgAnswer::Cancel: return "Cancel";
-        case MsgAnswer::Retry: return "Retry";
-        case MsgAnswer::Yes: return "Yes";
-        case MsgAnswer::No: return "No";
+        case MsgAnswer::Ok:
+            return "OK";
+        case MsgAnswer::Cancel:
+            return "Cancel";
+        case MsgAnswer::Retry:
+            return "Retry";
+        case MsgAnswer::Yes:
+            return "Yes";
+        case MsgAnswer::No:
+            return "No";
     }
     return "?";
 }
@@ -23,16 +28,19 @@ StreamMessageBoxes::StreamMessageBoxes(std::ostream& out) : out_(out) {}
 MsgAnswer StreamMessageBoxes::DefaultAnswer(MsgButtons buttons) {
     switch (buttons) {
         case MsgButtons::YesNo:
-        case MsgButtons::YesNoCancel: return MsgAnswer::Yes;
-        case MsgButtons::RetryCancel: return MsgAnswer::Cancel;
+        case MsgButtons::YesNoCancel:
+            return MsgAnswer::Yes;
+        case MsgButtons::RetryCancel:
+            return MsgAnswer::Cancel;
         case MsgButtons::Ok:
-        case MsgButtons::OkCancel: break;
+        case MsgButtons::OkCancel:
+            break;
     }
     return MsgAnswer::Ok;
 }
 
-MsgAnswer StreamMessageBoxes::Ask(const std::string& caption, const std::string& text,
-                                  MsgIcon, MsgButtons buttons) {
+MsgAnswer StreamMessageBoxes::Ask(const std::string& caption, const std::string& text, MsgIcon,
+                                  MsgButtons buttons) {
     const MsgAnswer answer = DefaultAnswer(buttons);
     // A box with only an OK button asks nothing: no answer is written for it.
     Write(caption, text, buttons == MsgButtons::Ok ? nullptr : AnswerName(answer));

@@ -33,8 +33,7 @@ public:
     MsgAnswer Ask(const std::string& caption, const std::string& text, MsgIcon icon,
                   MsgButtons buttons) override;
     void Alert(const std::string& caption, const std::string& text, MsgIcon icon) override;
-    void ShowLongText(const std::string& caption, const std::string& text,
-                      MsgIcon icon) override;
+    void ShowLongText(const std::string& caption, const std::string& text, MsgIcon icon) override;
 
     // The answer given to a question with these buttons.
     static MsgAnswer DefaultAnswer(MsgButtons buttons);

@@ -39,8 +39,8 @@ protected:
         ASSERT_TRUE(exitSignals.Installed()) << exitSignals.Error();
         QObject::connect(&exitSignals, &ExitSignals::Received, &exitSignals, [this](int number) {
             received_.push_back(number);
-            onUiThread_ = onUiThread_ && QThread::currentThread() ==
-                                             QCoreApplication::instance()->thread();
+            onUiThread_ =
+                onUiThread_ && QThread::currentThread() == QCoreApplication::instance()->thread();
         });
     }
 
@@ -127,16 +127,15 @@ TEST_F(ExitSignalsTest, AFloodOfSignalsNeverBlocksTheHandler) {
     EXPECT_LE(received_.size(), static_cast<std::size_t>(kFlood));
     received_.clear();
     ASSERT_EQ(::raise(SIGINT), 0);
-    ASSERT_TRUE(RunUntil([&] {
-        return !received_.empty() && received_.back() == SIGINT;
-    }));
+    ASSERT_TRUE(RunUntil([&] { return !received_.empty() && received_.back() == SIGINT; }));
 }
 
 std::atomic<int> gEarlierHandlerCalls{0};
 extern "C" void EarlierHandler(int) { ++gEarlierHandlerCalls; }
 
 TEST_F(ExitSignalsTest, OneOwnerAtATimeAndTheEarlierHandlersComeBack) {
-    struct sigaction earlier {}, saved{};
+    struct sigaction earlier {
+    }, saved{};
     earlier.sa_handler = &EarlierHandler;
     sigemptyset(&earlier.sa_mask);
     ASSERT_EQ(::sigaction(SIGHUP, &earlier, &saved), 0);
@@ -159,6 +158,20 @@ TEST_F(ExitSignalsTest, OneOwnerAtATimeAndTheEarlierHandlersComeBack) {
     ::sigaction(SIGHUP, &saved, nullptr);
     QCoreApplication::processEvents();
     EXPECT_EQ(received_.size(), 1u);
+}
+
+TEST_F(ExitSignalsTest, SignalsNotDeliveredBeforeDestructionDoNotReachTheNextOwner) {
+    {
+        ExitSignals first;
+        ASSERT_TRUE(first.Installed()) << first.Error();
+        ASSERT_EQ(::raise(SIGTERM), 0);  // waits in the pipe: no event loop turn before the end
+    }
+    ExitSignals next;
+    Watch(next);
+    ASSERT_EQ(::raise(SIGINT), 0);
+    ASSERT_TRUE(RunUntil([&] { return !received_.empty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(received_, std::vector<int>{SIGINT});
 }
 
 }  // namespace

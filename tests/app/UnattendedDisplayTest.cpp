@@ -64,7 +64,7 @@ struct DisplayCase {
     bool autoRecord;
     Kind kind;
     std::string platform;
-    std::string reasonPart;  // must appear in the reason (Offscreen and NoDisplay)
+    std::string reasonPart;       // must appear in the reason (Offscreen and NoDisplay)
     bool waylandPlatform = true;  // Qt's Wayland platform is installed
 };
 
@@ -76,10 +76,10 @@ const std::vector<DisplayCase>& Cases() {
     const S run = "/run/user/1000";
     static const std::vector<DisplayCase> cases = {
         {"XReachable", ":0", none, none, none, false, Kind::Display, "", ""},
-        {"XReachableAutoRecordStaysOnTheDisplay", ":0", none, none, none, true, Kind::Display,
+        {"XReachableAutoRecordStaysOnTheDisplay", ":0", none, none, none, true, Kind::Display, "",
+         ""},
+        {"XAndWaylandReachableLeavesQtsChoice", ":0", "wayland-0", none, run, false, Kind::Display,
          "", ""},
-        {"XAndWaylandReachableLeavesQtsChoice", ":0", "wayland-0", none, run, false,
-         Kind::Display, "", ""},
         {"NothingSetInteractive", none, none, none, none, false, Kind::NoDisplay, "",
          "DISPLAY is not set; WAYLAND_DISPLAY is not set"},
         {"NothingSetAutoRecord", none, none, none, none, true, Kind::Offscreen, "offscreen",
@@ -95,8 +95,7 @@ const std::vector<DisplayCase>& Cases() {
         {"WaylandOnlyWithoutQtsWaylandPlatformAutoRecord", none, "wayland-0", none, run, true,
          Kind::Offscreen, "offscreen", "Qt's Wayland platform is not installed", false},
         {"WaylandOnlyWithoutQtsWaylandPlatformInteractive", none, "wayland-0", none, run, false,
-         Kind::NoDisplay, "", "DISPLAY is not set; Qt's Wayland platform is not installed",
-         false},
+         Kind::NoDisplay, "", "DISPLAY is not set; Qt's Wayland platform is not installed", false},
         {"WaylandAbsoluteSocket", ":5", "/tmp/wl-test", none, none, false, Kind::Display,
          "wayland;xcb", ""},
         {"WaylandWithoutRuntimeDir", none, "wayland-0", none, none, true, Kind::Offscreen,
@@ -106,20 +105,20 @@ const std::vector<DisplayCase>& Cases() {
         // Without WAYLAND_DISPLAY Qt would not pick Wayland by itself.
         {"DefaultWaylandSocketIsNotGuessed", none, none, none, run, true, Kind::Offscreen,
          "offscreen", "WAYLAND_DISPLAY is not set"},
-        {"ChosenPlatformNeedsNoDisplay", none, none, "offscreen", none, false, Kind::Display,
+        {"ChosenPlatformNeedsNoDisplay", none, none, "offscreen", none, false, Kind::Display, "",
+         ""},
+        {"ChosenPlatformWithOptions", none, none, "vnc:size=800x600", none, false, Kind::Display,
          "", ""},
-        {"ChosenPlatformWithOptions", none, none, "vnc:size=800x600", none, false,
-         Kind::Display, "", ""},
         {"ChosenXcbReachable", ":0", none, "xcb", none, false, Kind::Display, "", ""},
         {"ChosenXcbNamesAreCaseBlind", ":0", none, "XCB", none, false, Kind::Display, "", ""},
-        {"ChosenXcbGoneAutoRecordOverridesIt", ":5", "wayland-0", "xcb", run, true,
-         Kind::Offscreen, "offscreen", "QT_QPA_PLATFORM is 'xcb'; xcb: cannot connect"},
+        {"ChosenXcbGoneAutoRecordOverridesIt", ":5", "wayland-0", "xcb", run, true, Kind::Offscreen,
+         "offscreen", "QT_QPA_PLATFORM is 'xcb'; xcb: cannot connect"},
         {"ChosenXcbGoneInteractive", none, none, "xcb", none, false, Kind::NoDisplay, "",
          "QT_QPA_PLATFORM is 'xcb'; xcb: DISPLAY is not set"},
-        {"ChosenListFallsBackToX", ":0", "wayland-9", "wayland;xcb", run, false, Kind::Display,
-         "", ""},
-        {"ChosenWaylandUsesItsDefaultSocket", none, none, "wayland", run, false, Kind::Display,
-         "", ""},
+        {"ChosenListFallsBackToX", ":0", "wayland-9", "wayland;xcb", run, false, Kind::Display, "",
+         ""},
+        {"ChosenWaylandUsesItsDefaultSocket", none, none, "wayland", run, false, Kind::Display, "",
+         ""},
         {"ChosenListNoneReachable", ":5", "wayland-9", "wayland-egl;xcb", run, false,
          Kind::NoDisplay, "", "wayland-egl: cannot connect to Wayland display"},
         {"EmptyChosenListIsUnset", ":0", none, ";", none, false, Kind::Display, "", ""},
@@ -215,8 +214,7 @@ public:
         std::memcpy(address.sun_path + offset, name.data(), name.size());
         const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset +
                                                    name.size() + (abstractName ? 0 : 1));
-        return fd_ >= 0 &&
-               ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
+        return fd_ >= 0 && ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
                ::listen(fd_, 4) == 0;
     }
     // A loopback port at 6000 + n for some free display number n (or -1); `listen` false
@@ -447,8 +445,7 @@ TEST_F(PrepareStartPlatformTest, RefusedCommandLineWithAutoRecordShowsTheUsageAn
     const StartPlatform decision = Prepare({"/AR", "/P"});
     EXPECT_EQ(decision.kind, Kind::NoDisplay);
     const std::string text = err_.str();
-    EXPECT_EQ(text.rfind("Tapewise - 1 incorrect parameters found.: Usage: Tapewise [/AR]", 0),
-              0u)
+    EXPECT_EQ(text.rfind("Tapewise - 1 incorrect parameters found.: Usage: Tapewise [/AR]", 0), 0u)
         << text;
     EXPECT_NE(text.find("Tapewise: no display ("), std::string::npos);
 }

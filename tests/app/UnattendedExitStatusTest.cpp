@@ -11,8 +11,8 @@ TEST(UnattendedExitStatus, FailuresOfTheRunAreRememberedForItsStatus) {
         bool autoRecordFailed;
         int status;
     };
-    for (const Case c : {Case{false, false, 0}, Case{true, false, 1}, Case{false, true, 1},
-                         Case{true, true, 1}}) {
+    for (const Case c :
+         {Case{false, false, 0}, Case{true, false, 1}, Case{false, true, 1}, Case{true, true, 1}}) {
         SCOPED_TRACE(testing::Message() << c.engineError << c.autoRecordFailed);
         RunOutcome outcome;
         EXPECT_EQ(outcome.ExitStatus(), RunOutcome::kExitNormal);

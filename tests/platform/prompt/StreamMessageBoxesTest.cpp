@@ -30,16 +30,14 @@ TEST_P(StreamMessageBoxesAsk, AnswersWithTheDefaultAndSaysWhichAnswerWasTaken) {
 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, StreamMessageBoxesAsk,
-    testing::Values(AskCase{MsgButtons::Ok, MsgAnswer::Ok, "Tapewise: Question?\n"},
-                    AskCase{MsgButtons::OkCancel, MsgAnswer::Ok,
-                            "Tapewise: Question? [answered OK]\n"},
-                    AskCase{MsgButtons::YesNo, MsgAnswer::Yes,
-                            "Tapewise: Question? [answered Yes]\n"},
-                    AskCase{MsgButtons::YesNoCancel, MsgAnswer::Yes,
-                            "Tapewise: Question? [answered Yes]\n"},
-                    // Retrying unattended would repeat the failure for ever.
-                    AskCase{MsgButtons::RetryCancel, MsgAnswer::Cancel,
-                            "Tapewise: Question? [answered Cancel]\n"}));
+    testing::Values(
+        AskCase{MsgButtons::Ok, MsgAnswer::Ok, "Tapewise: Question?\n"},
+        AskCase{MsgButtons::OkCancel, MsgAnswer::Ok, "Tapewise: Question? [answered OK]\n"},
+        AskCase{MsgButtons::YesNo, MsgAnswer::Yes, "Tapewise: Question? [answered Yes]\n"},
+        AskCase{MsgButtons::YesNoCancel, MsgAnswer::Yes, "Tapewise: Question? [answered Yes]\n"},
+        // Retrying unattended would repeat the failure for ever.
+        AskCase{MsgButtons::RetryCancel, MsgAnswer::Cancel,
+                "Tapewise: Question? [answered Cancel]\n"}));
 
 TEST(StreamMessageBoxes, EveryKindOfBoxIsWrittenAsOneBlockPerBox) {
     std::ostringstream out;
