@@ -1,14 +1,11 @@
 // The choice of the Qt platform before the application exists: a table of environments
 // against a probe that answers from the table, the socket probe against real listening
 // sockets (and a real X server when Xvfb is installed), and the start-up step as main() runs it.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -16,7 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -25,6 +21,7 @@
 
 #include "app/SocketDisplayProbe.h"
 #include "app/StartPlatform.h"
+#include "tests/app/XvfbServer.h"
 
 namespace tw {
 namespace {
@@ -351,49 +348,21 @@ TEST_F(SocketDisplayProbeTest, QtsWaylandPlatformIsLookedForInThePluginFolders) 
     EXPECT_TRUE(probe.HasWaylandPlatform(reason));
 }
 
-// A real X server: Xvfb tells the display number it chose on a pipe once it accepts clients.
+// A real X server.
 TEST(SocketDisplayProbeXvfb, ARunningXServerIsReachedAndAStoppedOneIsNot) {
-    const char* xvfb = "/usr/bin/Xvfb";
-    if (::access(xvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(ready[0]);
-        const int devnull = ::open("/dev/null", O_RDWR);
-        ::dup2(devnull, 1);
-        ::dup2(devnull, 2);
-        const std::string fd = std::to_string(ready[1]);
-        ::execl(xvfb, xvfb, "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
-                "320x240x24", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(ready[1]);
-    std::string number;
-    pollfd p{ready[0], POLLIN, 0};
-    while (::poll(&p, 1, 60000) == 1) {
-        char c;
-        if (::read(ready[0], &c, 1) != 1 || c == '\n') break;
-        number += c;
-    }
-    ::close(ready[0]);
-    if (number.empty()) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        FAIL() << "Xvfb did not start";
-    }
+    if (!test::XvfbServer::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+    test::XvfbServer server;
+    const std::string display = server.Start();
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
 
     SocketDisplayProbe probe;
     std::string reason;
-    const std::string display = ":" + number;
     EXPECT_TRUE(probe.ReachX11(display, reason)) << reason;
     DisplayEnvironment environment;
     environment.display = display;
     EXPECT_EQ(ChooseStartPlatform(environment, false, probe).kind, Kind::Display);
 
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
+    server.Stop();
     EXPECT_FALSE(probe.ReachX11(display, reason));
     EXPECT_EQ(ChooseStartPlatform(environment, true, probe).kind, Kind::Offscreen);
 }
