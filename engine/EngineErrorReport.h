@@ -14,11 +14,12 @@
 #include <string>
 
 #include "engine/MessageSink.h"
+#include "formats/ConvertErrorReport.h"
 #include "platform/prompt/MessageBoxes.h"
 
 namespace tw {
 
-enum class ConvertErrorKind { Message, Codec, File };
+// ConvertErrorKind (Message, Codec, File) is the one the format services report with.
 
 // Where a file report takes its system error code from: the output file writer, which keeps
 // the first system error of an operation until it is taken.

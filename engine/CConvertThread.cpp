@@ -1,0 +1,410 @@
+#include "engine/CConvertThread.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <span>
+#include <utility>
+
+#include "engine/EngineMessages.h"
+#include "formats/WaveFormatRecord.h"
+#include "platform/codec/CodecDialogs.h"
+#include "platform/codec/CodecManager.h"
+#include "platform/codec/CodecResult.h"
+#include "platform/codec/CodecStream.h"
+#include "platform/files/Paths.h"
+#include "platform/sync/Clock.h"
+
+namespace tw {
+namespace {
+
+constexpr int kMaxConvertCalls = 10;
+
+// A file report's error code, already taken from the writer by the output helper.
+class TakenError final : public WriterErrorSource {
+public:
+    explicit TakenError(std::uint32_t code) : code_(code) {}
+    std::uint32_t TakeLastError() override { return std::exchange(code_, 0); }
+
+private:
+    std::uint32_t code_;
+};
+
+}  // namespace
+
+// The output helper's events: file failures become conversion reports, splits WM_FILE_SPLIT.
+class CConvertThread::Events final : public OutputEvents {
+public:
+    explicit Events(CConvertThread& owner) : owner_(owner) {}
+    void OnFileError(FileOperation operation, const std::string& fileName,
+                     std::uint32_t code) override {
+        TakenError error(code);
+        tw::ReportConvertError(owner_.state_, owner_.Owner(), owner_.Boxes(),
+                               ConvertErrorKind::File, static_cast<unsigned>(operation), 0, &error,
+                               fileName);
+    }
+    void OnSplit(bool opened) override { owner_.Post(WM_FILE_SPLIT, opened ? 0 : -1, 0); }
+
+private:
+    CConvertThread& owner_;
+};
+
+// The codec manager's windows as the format services see them: forwards to the windows the
+// main window hands over, which may come after the services were made.
+class CConvertThread::Dialogs final : public codec::CodecDialogs {
+public:
+    int ChooseFormat(codec::FormatChooseRequest& request) override {
+        return target ? target->ChooseFormat(request) : codec::kErrNoDriver;
+    }
+    int ShowAbout(void* owner, int driverId) override {
+        return target ? target->ShowAbout(owner, driverId) : codec::kErrInvalidHandle;
+    }
+    int Configure(void* owner, int driverId) override {
+        return target ? target->Configure(owner, driverId) : 0;
+    }
+    codec::CodecDialogs* target = nullptr;  // main window's thread
+};
+
+CConvertThread::CConvertThread(CBufferRing* ring)
+    : CWorkerThread(ring),
+      events_(std::make_unique<Events>(*this)),
+      output_(std::make_unique<CRecordingOutput>(*events_)),
+      dialogs_(std::make_unique<Dialogs>()),
+      formats_(dialogs_.get(), [this](ConvertErrorKind kind, unsigned operationId, long code) {
+          ReportConvertError(kind, operationId, static_cast<std::uint32_t>(code));
+      }) {
+    workerId_ = kConvertWorkerId;
+}
+
+CConvertThread::~CConvertThread() {
+    Stop();
+    // A file still open (the thread ended without a stop command) is closed by the output
+    // helper's writer with its INFO list.
+}
+
+int CConvertThread::Start() {
+    // The running thread works in the buffers: they are replaced only between threads.
+    if (HasThread() || !ring_) return -1;
+    ReleaseWork();
+    bufferSize_ = ring_->bufferSize;
+    bufferCount_ = ring_->bufferCount;
+    holdCount_ = ring_->holdCount;
+    const std::uint64_t capacity = 2ull * bufferSize_;
+    if (capacity == 0 || capacity > UINT32_MAX) return -1;
+    stagingCapacity_ = static_cast<std::uint32_t>(capacity);
+    stagingBuffer_.reset(new (std::nothrow) std::uint8_t[stagingCapacity_]);
+    outputBuffer_.reset(new (std::nothrow) std::uint8_t[stagingCapacity_]);
+    if (!stagingBuffer_ || !outputBuffer_) {
+        ReleaseWork();
+        return -1;
+    }
+    outputCapacity_ = stagingCapacity_;
+    const int r = CWorkerThread::Start();
+    formats_.SetEngineReady(r == 0);
+    return r;
+}
+
+void CConvertThread::ReleaseWork() {
+    formats_.SetEngineReady(false);
+    stagingBuffer_.reset();
+    outputBuffer_.reset();
+    stagingCapacity_ = 0;
+    outputCapacity_ = 0;
+    stagedBytes_ = 0;
+}
+
+// ---- recording values -------------------------------------------------------------------
+
+void CConvertThread::SetFileName(const std::string& path) { output_->SetFileName(path); }
+std::string CConvertThread::GetFileName() const { return output_->FileName(); }
+
+std::int32_t CConvertThread::GetState() const {
+    return output_->IsOpen() ? state_.load(std::memory_order_acquire) : kStateIdle;
+}
+
+std::uint64_t CConvertThread::TotalBytes() const { return output_->TotalBytes(); }
+
+void CConvertThread::SetQuickMode(int flag) { quickMode_.store(flag, std::memory_order_relaxed); }
+int CConvertThread::QuickMode() const { return quickMode_.load(std::memory_order_relaxed); }
+
+void CConvertThread::ReportConvertError(ConvertErrorKind kind, unsigned operationId,
+                                        std::uint32_t code) {
+    tw::ReportConvertError(state_, Owner(), Boxes(), kind, operationId, code, nullptr,
+                           output_->FileName());
+}
+
+void CConvertThread::SetStateUnforced(std::int32_t value) {
+    std::int32_t current = state_.load(std::memory_order_acquire);
+    while (current != kStateError &&
+           !state_.compare_exchange_weak(current, value, std::memory_order_acq_rel)) {
+    }
+}
+
+// ---- the conversion thread --------------------------------------------------------------
+
+int CConvertThread::WorkLoop() {
+    sync::Waitable* list[] = {filledSlots_, &quitRequest_, &startRequest_, &stopRequest_};
+    constexpr int kFilledSlots = 0;
+    constexpr int kStartRequest = 2;
+    constexpr int kStopRequest = 3;
+    int failed = 0;
+    for (;;) {
+        const int r = sync::WaitForAny(list, std::size(list), sync::kInfinite);
+        if (r == kStartRequest) {
+            failed = 0;
+            ExecuteStart();
+        }
+        if (r == kStopRequest) ExecuteStop();
+        if (quitRequest_.IsSet()) return 0;
+        if (r == kFilledSlots) {
+            if (failed == 0) {
+                sync::SingleLock lock(lock_);
+                failed = ProcessBuffer();
+            } else {
+                // The stop is under way; the buffer stays with us, so the recorder soon
+                // counts lost pieces instead of feeding a converter that cannot write.
+                ReportConvertError(ConvertErrorKind::Message, kIdsAudioDataOutput,
+                                   kIdsConversionOrWritingError);
+            }
+        }
+    }
+}
+
+int CConvertThread::ProcessBuffer() {
+    tickStart_ = sync::TickCount();
+    pending_.fetch_add(1, std::memory_order_relaxed);
+    const int result = BufferMode() == 1 ? HoldBuffer() : RecordBuffer();
+    Post(WM_CONV_PROGRESS, convertIndex_,
+         static_cast<std::intptr_t>(sync::TickCount() - tickStart_));
+    return result;
+}
+
+int CConvertThread::HoldBuffer() {
+    if (pending_.load(std::memory_order_relaxed) >= holdCount_) ReleaseBuffer();
+    return 0;
+}
+
+int CConvertThread::RecordBuffer() {
+    const int result = ConvertBuffer(false);
+    if (pending_.load(std::memory_order_relaxed) > 1) {
+        // Buffers held from pre-record mode wait behind this one: wake again at once for the
+        // next, oldest first, before the newer buffers.
+        filledSlots_->Release(1);
+        pending_.fetch_sub(1, std::memory_order_relaxed);
+    }
+    ReleaseBuffer();
+    return result;
+}
+
+void CConvertThread::ReleaseBuffer() {
+    convertIndex_ = (convertIndex_ + 1) % bufferCount_;
+    freeSlots_->Release(1);
+    pending_.fetch_sub(1, std::memory_order_relaxed);
+}
+
+int CConvertThread::ConvertBuffer(bool final) {
+    SetStateUnforced(kStateConverting);
+    int result = 0;
+    if (output_->IsOpen() && stream_) {
+        const wavein::WAVEHDR& header = headers_[convertIndex_];
+        const std::uint32_t recorded = final ? 0 : std::min(header.dwBytesRecorded, bufferSize_);
+        std::uint32_t consumed = 0;
+        for (int call = 0; call < kMaxConvertCalls; ++call) {
+            const std::uint32_t take =
+                final ? 0 : std::min(stagingCapacity_ - stagedBytes_, recorded - consumed);
+            if (take > 0) {
+                std::memcpy(stagingBuffer_.get() + stagedBytes_, header.lpData + consumed, take);
+                consumed += take;
+                stagedBytes_ += take;
+            }
+            const std::size_t srcLength = stagedBytes_;
+            std::size_t srcUsed = 0;
+            std::size_t dstUsed = 0;
+            const unsigned flags = codec::kConvertBlockAlign | (final ? codec::kConvertEnd : 0u);
+            lastResult_ = stream_->Convert(stagingBuffer_.get(), srcLength, outputBuffer_.get(),
+                                           outputCapacity_, flags, srcUsed, dstUsed);
+            if (lastResult_ != codec::kOk) {
+                ReportConvertError(ConvertErrorKind::Codec, kIdsAcmStreamConvert,
+                                   static_cast<std::uint32_t>(lastResult_));
+                result -= 1;
+                srcUsed = 0;
+                dstUsed = 0;
+            }
+            if (!output_->WriteResult(outputBuffer_.get(), dstUsed)) result -= 1;
+            if (stagedBytes_ >= srcUsed) {
+                stagedBytes_ -= static_cast<std::uint32_t>(srcUsed);
+                if (stagedBytes_ > 0 && srcUsed > 0) {
+                    std::memmove(stagingBuffer_.get(), stagingBuffer_.get() + srcUsed,
+                                 stagedBytes_);
+                }
+            } else {
+                stagedBytes_ = 0;
+            }
+            // The codec consumes whole blocks: a remainder of less than one waits for the
+            // next buffer. At the end, go on while the drain still produces output.
+            const bool more =
+                final ? dstUsed > 0 : stagedBytes_ > 0 && srcUsed > 0 && srcLength > 0;
+            if (!more || result != 0) break;
+        }
+        if (final) {
+            Post(WM_CONV_PROGRESS, 0, 0);
+        } else {
+            output_->PassDone();
+        }
+    }
+    SetStateUnforced(kStateOpen);
+    return result;
+}
+
+// Opens the recording's stream from the two format records of the format services, as their
+// OpenStream does, without touching their result field, which the main window's thread may
+// be using.
+int CConvertThread::OpenStream(bool realtime) {
+    stream_.reset();
+    const WAVEFORMATEX* source = formats_.sourceFormat;
+    const WAVEFORMATEX_EXT& output = formats_.outputFormat;
+    if (bufferSize_ == 0 || !headers_ || !source || output.format.wFormatTag == 0) return -1;
+    lastResult_ =
+        codec::CodecStream::Open(stream_, RecordBytes(*source), RecordBytes(output),
+                                 realtime ? codec::StreamMode::Fast : codec::StreamMode::Quality);
+    if (lastResult_ != codec::kOk) {
+        stream_.reset();
+        ReportConvertError(ConvertErrorKind::Codec, kIdsAcmStreamOpen,
+                           static_cast<std::uint32_t>(lastResult_));
+        return -1;
+    }
+    return 0;
+}
+
+bool CConvertThread::RealtimePossible() const {
+    const WAVEFORMATEX* source = formats_.sourceFormat;
+    const WAVEFORMATEX_EXT& output = formats_.outputFormat;
+    if (bufferSize_ == 0 || !headers_ || !source || output.format.wFormatTag == 0) return false;
+    std::unique_ptr<codec::CodecStream> none;
+    return codec::CodecStream::Open(none, RecordBytes(*source), RecordBytes(output),
+                                    codec::StreamMode::Fast, true) == codec::kOk;
+}
+
+int CConvertThread::OpenStreamAndFile() {
+    const bool realtime = quickMode_.load(std::memory_order_relaxed) == 1 && RealtimePossible();
+    if (OpenStream(realtime) != 0) return -1;
+    // The driver services ask this stream for its driver while the recording runs.
+    formats_.SetOpenStream(stream_.get());
+
+    // The stream's destination must hold everything one call can produce, the final drain
+    // included; grown here, once per recording, never per buffer.
+    const std::size_t needed = stream_->MaxOutputBytes(stagingCapacity_);
+    if (needed > outputCapacity_) {
+        if (needed > UINT32_MAX) {
+            ReportConvertError(ConvertErrorKind::Codec, kIdsAcmStreamPrepareHeader,
+                               codec::kErrNoMemory);
+            return -1;
+        }
+        outputBuffer_.reset(new (std::nothrow) std::uint8_t[needed]);
+        outputCapacity_ = outputBuffer_ ? static_cast<std::uint32_t>(needed) : 0;
+        if (!outputBuffer_) {
+            ReportConvertError(ConvertErrorKind::Codec, kIdsAcmStreamPrepareHeader,
+                               codec::kErrNoMemory);
+            return -1;
+        }
+    }
+
+    const OutputSettings settings{ring_->splitSize, fileType_.load(std::memory_order_relaxed),
+                                  ring_->closePeriod};
+    outputStarted_ = true;
+    if (!output_->Start(settings, &formats_.outputFormat)) return -1;  // reported as OutFileOpen
+    return 0;
+}
+
+int CConvertThread::OnStart() {
+    if (stream_) return 0;
+    pending_.store(0, std::memory_order_relaxed);
+    convertIndex_ = 0;
+    stagedBytes_ = 0;
+    fileType_.store(ring_->fileType, std::memory_order_relaxed);
+    recordingStarted_ = true;
+    state_.store(kStateStarting, std::memory_order_release);
+    if (OpenStreamAndFile() != 0) return -1;
+    state_.store(kStateOpen, std::memory_order_release);
+    Post(WM_CONV_PROGRESS, 0, 0);
+    return 0;
+}
+
+int CConvertThread::OnStop() {
+    {
+        sync::SingleLock lock(lock_);
+        const int result = ConvertBuffer(true);
+        if (stream_) {
+            formats_.SetOpenStream(nullptr);  // waits for a driver lookup using it
+            lastResult_ = stream_->Reset();
+            stream_.reset();
+        }
+        // A stop without a start in between (the main window's stop sequence after a format
+        // service failed, say) touches no file.
+        if (outputStarted_) {
+            output_->Finish(result == 0);
+        } else if (recordingStarted_) {
+            // The start failed before the file: nothing was recorded, so the empty file the
+            // main window made to test the name goes (the output's totals still count the
+            // previous recording, which must not keep it).
+            files::Remove(output_->FileName());
+        }
+        recordingStarted_ = false;
+        outputStarted_ = false;
+    }
+    state_.store(kStateIdle, std::memory_order_release);
+    return 0;
+}
+
+// ---- output format and its services (main window's thread) -------------------------------
+
+void CConvertThread::SetFormatName(const std::string& name) { formats_.SetFormatName(name); }
+std::string CConvertThread::GetFormatName() const { return formats_.GetFormatName(); }
+void CConvertThread::SetShowAllFormats(int flag) { formats_.SetShowAllFormats(flag); }
+void CConvertThread::SetCodecDialogs(codec::CodecDialogs* dialogs) { dialogs_->target = dialogs; }
+void CConvertThread::SetCanRecord(std::function<bool(const WAVEFORMATEX& capture)> canRecord) {
+    formats_.SetCanRecord(std::move(canRecord));
+}
+void CConvertThread::SetNamedFormatsPath(const std::string& path) {
+    formats_.SetNamedFormatsPath(path);
+}
+
+int CConvertThread::ReadNamedFormat(const std::string& name) {
+    return formats_.ReadNamedFormat(name, formats_.outputFormat);
+}
+int CConvertThread::LoadStartupFormat(const std::string& commandLineName,
+                                      const WAVEFORMATEX_EXT* storedFormat,
+                                      const std::string& storedName) {
+    return formats_.LoadStartupFormat(commandLineName, storedFormat, storedName);
+}
+int CConvertThread::ChooserSetup(void* owner, WAVEFORMATEX* capture) {
+    return formats_.ChooserSetup(owner, capture);
+}
+int CConvertThread::RunFormatChooser(void* owner, WAVEFORMATEX* capture) {
+    return formats_.RunFormatChooser(owner, capture);
+}
+int CConvertThread::SuggestCaptureFormat(void* owner, WAVEFORMATEX* capture) {
+    return formats_.SuggestCaptureFormat(owner, capture);
+}
+int CConvertThread::GetFormatTexts(std::string& details, std::string& tagName) {
+    return formats_.GetFormatTexts(details, tagName);
+}
+int CConvertThread::QueryRealtime() { return formats_.QueryRealtime(); }
+int CConvertThread::IsCaptureFormatValid() const { return formats_.IsCaptureFormatValid(); }
+
+// ---- driver services (main window's thread) ----------------------------------------------
+// While a recording runs they ask its stream for the driver (under the services' lock, which
+// the stop takes before it closes the stream); otherwise they open one for a moment.
+
+int CConvertThread::GetDriverId(int& driverId, bool silent) {
+    return formats_.GetDriverId(driverId, silent);
+}
+int CConvertThread::GetDriverDetails(codec::DriverDetails& details, bool silent) {
+    return formats_.GetDriverDetails(details, silent);
+}
+int CConvertThread::DriverAbout(void* owner, bool query) {
+    return formats_.DriverAbout(owner, query);
+}
+int CConvertThread::ConfigureDriver(void*, bool query) { return formats_.ConfigureDriver(query); }
+
+}  // namespace tw

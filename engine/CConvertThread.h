@@ -1,0 +1,201 @@
+#pragma once
+// The conversion thread: takes every buffer the recording thread has filled (filledSlots),
+// converts it with a codec stream from the capture format to the output format, writes the
+// result into the output file (splitting into parts and flushing as configured), gives the
+// buffer back (freeSlots) and posts WM_CONV_PROGRESS with the milliseconds the buffer took.
+// In pre-record mode (SetBufferMode(1)) it converts nothing and only keeps the last
+// holdCount - 1 seconds in the ring, which a switch to record mode then writes first, oldest
+// first. At the stop it converts every buffer already handed over, drains the codec, closes
+// the file with the INFO list, and deletes it when the recording produced no data.
+//
+// Commands (CWorkerThread): RequestStart opens the stream and the file and answers
+// WM_WORKER_STARTED(2); RequestStop drains and closes and answers WM_WORKER_STOPPED(2)
+// (always, whatever failed). A stop request waits until no filled buffer is waiting. The
+// thread never pauses. WM_FILE_SPLIT(0 / -1) follows each split. Failures are reported once
+// per recording (ReportConvertError: WM_ENGINE_ERROR, then a box), which puts the state to -1.
+//
+// The object also holds the output format record and its name, and offers the format and
+// driver services the main window uses on its own thread (choice, capture format, texts,
+// real-time query, driver details, about box and configuration).
+//
+// Threads:
+// - main window's thread: constructor, Start/Stop/Request*/SetPriority/SetBufferMode, the
+//   setters (before a start), the getters (any time, for display), the format and driver
+//   services.
+// - conversion thread: WorkLoop and the command bodies.
+// The setters SetFileName and SetQuickMode take effect at the next start command; call them
+// before RequestStart. SetBufferMode takes effect at the next buffer.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/CWorkerThread.h"
+#include "engine/EngineErrorReport.h"
+#include "formats/COutputFormat.h"
+#include "formats/WaveFormat.h"
+#include "output/CRecordingOutput.h"
+#include "platform/codec/CodecDriver.h"
+#include "platform/sync/Mutex.h"
+
+namespace tw {
+namespace codec {
+class CodecStream;
+class CodecDialogs;
+}  // namespace codec
+
+class CConvertThread final : public CWorkerThread {
+public:
+    // state values (GetState)
+    static constexpr std::int32_t kStateIdle = 0;        // no stream, no file
+    static constexpr std::int32_t kStateOpen = 1;        // stream and file open, waiting
+    static constexpr std::int32_t kStateStarting = 2;    // opening stream and file
+    static constexpr std::int32_t kStateConverting = 3;  // converting one buffer
+    static constexpr std::int32_t kStateError = -1;      // a failure was reported
+
+    explicit CConvertThread(CBufferRing* ring);
+    ~CConvertThread() override;
+
+    // Frees the old buffers, copies bufferSize, bufferCount and holdCount from the ring and
+    // allocates the staging and output buffers (2 x bufferSize each); -1 when that fails or
+    // the thread is running already (Stop first). Then the base Start.
+    int Start() override;
+
+    // ---- recording (main window's thread) ----
+
+    // The path of the output file (the expanded name); set before each start.
+    void SetFileName(const std::string& path);
+    // The current output file, advanced by splits. Any thread.
+    std::string GetFileName() const;
+    // The state while an output file is open, otherwise 0. Any thread.
+    std::int32_t GetState() const;
+    // Bytes written in this recording, all parts together. Any thread.
+    std::uint64_t TotalBytes() const;
+    // QuickConvMode (the Fast button): 1 opens a real-time (fast) codec stream when the codec
+    // offers one; 0 the quality mode. Read at the start command.
+    void SetQuickMode(int flag);
+    int QuickMode() const;
+
+    // ---- output format and its services (main window's thread) ----
+    // They are those of the format services object (formats/COutputFormat.h), which this
+    // object owns and feeds (engine ready once Start sized the buffers; reports through
+    // ReportConvertError). FormatServices() gives the object itself.
+
+    COutputFormat& FormatServices() { return formats_; }
+
+    // The output format record (218 bytes). Change it only while no recording runs.
+    WAVEFORMATEX_EXT* OutputFormat() { return formats_.OutputFormat(); }
+    const WAVEFORMATEX_EXT* OutputFormat() const { return &formats_.outputFormat; }
+    // The name the format was chosen or loaded under; at most 127 bytes are kept.
+    void SetFormatName(const std::string& name);
+    std::string GetFormatName() const;
+    // 1: the chooser lists every installed format; 0: only those the input can record.
+    void SetShowAllFormats(int flag);
+    // The windows of the codec manager (chooser, about box, settings); null (default): none,
+    // the chooser then fails with a report and no driver offers an about box or settings.
+    // The object must outlive this one.
+    void SetCodecDialogs(codec::CodecDialogs* dialogs);
+    // The input's check behind "only supported for recording" (default: any capture format).
+    void SetCanRecord(std::function<bool(const WAVEFORMATEX& capture)> canRecord);
+    // Where the named formats are read from; empty (default): the per-user file.
+    void SetNamedFormatsPath(const std::string& path);
+
+    // The named format `name` into the output format record: 0 when found and usable, -1
+    // otherwise (the record is then untouched). Nothing is reported.
+    int ReadNamedFormat(const std::string& name);
+    // Start-up: the command line's named format when it exists, else the stored record and
+    // name. 0 when a format was found, -1 when there is none.
+    int LoadStartupFormat(const std::string& commandLineName, const WAVEFORMATEX_EXT* storedFormat,
+                          const std::string& storedName);
+    // Makes `capture` (the recorder's capture format) the source of every stream and query,
+    // and prepares the chooser to start at the current format or name. 0.
+    int ChooserSetup(void* owner, WAVEFORMATEX* capture);
+    // The format chooser; on a choice the record and name are replaced (normalised) and the
+    // capture format is derived. 0 chosen; -1 cancelled (silent) or failed (reported).
+    int RunFormatChooser(void* owner, WAVEFORMATEX* capture);
+    // Derives the capture (PCM) format for the output format into `capture`. 0 or -1
+    // (reported under "acmFormatSuggest").
+    int SuggestCaptureFormat(void* owner, WAVEFORMATEX* capture);
+    // The format family's name and a one-line description. 0 or -1 (reported).
+    int GetFormatTexts(std::string& details, std::string& tagName);
+    // 0 when the capture format can be converted to the output format in real time (needs
+    // the thread started, a capture format and an output format); -1 otherwise. Silent.
+    int QueryRealtime();
+    // 0 when a capture format is set and its wFormatTag is not 0; -1 otherwise.
+    int IsCaptureFormatValid() const;
+
+    // ---- driver services (main window's thread) ----
+
+    // The driver converting capture -> output: the recording's stream when one is open,
+    // otherwise a stream opened for a moment. 0, or -1 / a codec error code; `silent`
+    // suppresses the "acmStreamOpen" report.
+    int GetDriverId(int& driverId, bool silent);
+    int GetDriverDetails(codec::DriverDetails& details, bool silent);
+    // query: 0 when the driver has an about box. Otherwise shows it; 0 when shown.
+    int DriverAbout(void* owner, bool query);
+    // query: 0 when the driver has a configuration dialog, -1 when not, another code on a
+    // failure. Otherwise shows it: non-zero when the configuration changed, 0 when not (or
+    // the driver has none). The dialog has no parent window; owner is not used.
+    int ConfigureDriver(void* owner, bool query);
+
+    // The conversion report of this object (EngineErrorReport.h): silent while the state is
+    // -1; otherwise WM_ENGINE_ERROR, state -1 and one box. Conversion thread or main window.
+    void ReportConvertError(ConvertErrorKind kind, unsigned operationId, std::uint32_t code);
+
+protected:
+    int WorkLoop() override;
+    int OnStart() override;
+    int OnStop() override;
+    int OnPause() override { return 0; }
+    void ReleaseWork() override;
+
+private:
+    class Events;
+    class Dialogs;
+
+    int ProcessBuffer();
+    int HoldBuffer();
+    int RecordBuffer();
+    void ReleaseBuffer();
+    int ConvertBuffer(bool final);
+    int OpenStreamAndFile();
+    int OpenStream(bool realtime);
+    bool RealtimePossible() const;
+    void SetStateUnforced(std::int32_t value);
+
+    // Written by the conversion thread (and the error report on either thread), read by the
+    // main window: a plain value, acquire/release so a -1 seen by one report is seen by all.
+    std::atomic<std::int32_t> state_{kStateIdle};
+    // Set by the main window before a start, read by the conversion thread at the start.
+    std::atomic<std::int32_t> quickMode_{0};
+    std::atomic<std::int32_t> fileType_{0};
+
+    // conversion thread only (the driver services open a stream of their own)
+    std::unique_ptr<codec::CodecStream> stream_;
+    std::unique_ptr<std::uint8_t[]> stagingBuffer_;  // allocated at Start (main window)
+    std::unique_ptr<std::uint8_t[]> outputBuffer_;
+    std::uint32_t stagingCapacity_ = 0;
+    std::uint32_t outputCapacity_ = 0;
+    std::uint32_t stagedBytes_ = 0;
+    std::uint32_t tickStart_ = 0;
+    std::uint32_t convertIndex_ = 0;
+    int lastResult_ = 0;
+    bool recordingStarted_ = false;  // a start command ran since the last stop
+    bool outputStarted_ = false;     // ... and reached the output file
+
+    sync::Mutex lock_;  // held during the work for one buffer and during the final drain
+
+    // The output side (file, parts, flush countdown, totals); its events turn into reports
+    // and WM_FILE_SPLIT.
+    std::unique_ptr<Events> events_;
+    std::unique_ptr<CRecordingOutput> output_;
+
+    // The format services and their windows (main window's thread; the conversion thread
+    // reads the two format records at its start command, while no service runs).
+    std::unique_ptr<Dialogs> dialogs_;
+    COutputFormat formats_;
+};
+
+}  // namespace tw
