@@ -240,6 +240,13 @@ void TestWaveInDevice::GeneratorLoop() {
             continue;
         }
         if (!wasRunning || state.generation != seenGeneration) {
+            // A run's clock starts with its first queued buffer: the recorder starts the
+            // device before it queues, and a real device keeps those first moments in its
+            // own buffer (ALSA's bridges half a second) instead of losing them.
+            if (state.headSpace == 0) {
+                sync::WaitFor(wake_);
+                continue;
+            }
             wasRunning = true;
             seenGeneration = state.generation;
             runStartMs = sync::TickCount64();

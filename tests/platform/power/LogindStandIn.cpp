@@ -42,8 +42,8 @@ void LogindStandIn::Stop() {
         thread_.reset();
     }
     std::lock_guard lock(mutex_);
-    if (inhibitWriteEnd_ >= 0) ::close(inhibitWriteEnd_);
-    inhibitWriteEnd_ = -1;
+    for (int fd : inhibitWriteEnds_) ::close(fd);
+    inhibitWriteEnds_.clear();
 }
 
 void LogindStandIn::SetServiceRegistered(bool registered) {
@@ -67,6 +67,8 @@ void LogindStandIn::SetRefuseActions(bool refuse) {
 void LogindStandIn::Clear() {
     std::lock_guard lock(mutex_);
     calls_.clear();
+    for (int fd : inhibitWriteEnds_) ::close(fd);
+    inhibitWriteEnds_.clear();
 }
 
 std::vector<LogindStandIn::Call> LogindStandIn::Calls() const {
@@ -76,7 +78,12 @@ std::vector<LogindStandIn::Call> LogindStandIn::Calls() const {
 
 int LogindStandIn::InhibitWriteEnd() const {
     std::lock_guard lock(mutex_);
-    return inhibitWriteEnd_;
+    return inhibitWriteEnds_.empty() ? -1 : inhibitWriteEnds_.back();
+}
+
+std::vector<int> LogindStandIn::InhibitWriteEnds() const {
+    std::lock_guard lock(mutex_);
+    return inhibitWriteEnds_;
 }
 
 void LogindStandIn::Record(const QString& method, const QVariantList& arguments) {
@@ -142,8 +149,7 @@ QDBusUnixFileDescriptor LogindStandIn::Inhibit(const QString& what, const QStrin
     }
     {
         std::lock_guard lock(mutex_);
-        if (inhibitWriteEnd_ >= 0) ::close(inhibitWriteEnd_);
-        inhibitWriteEnd_ = fds[1];
+        inhibitWriteEnds_.push_back(fds[1]);
     }
     QDBusUnixFileDescriptor readEnd(fds[0]);  // keeps a duplicate
     ::close(fds[0]);

@@ -52,10 +52,15 @@ public:
     void SetAnswer(const QString& word);  // what CanReboot/CanHalt/CanPowerOff answer
     void SetRefuseActions(bool refuse);   // actions answer with an error
     void SetServiceRegistered(bool registered);
+    // Forgets the calls and closes the write ends of the locks handed out.
     void Clear();
     std::vector<Call> Calls() const;
     // The write end of the pipe whose read end the last Inhibit handed out (-1 before).
+    // A lock is held while its write end has a reader: poll() reports POLLERR once every
+    // copy of the read end is closed.
     int InhibitWriteEnd() const;
+    // Those of every Inhibit since the last Clear(), oldest first.
+    std::vector<int> InhibitWriteEnds() const;
 
 public Q_SLOTS:
     QString CanReboot();
@@ -77,7 +82,7 @@ private:
     std::vector<Call> calls_;
     QString answer_ = QStringLiteral("yes");
     bool refuseActions_ = false;
-    int inhibitWriteEnd_ = -1;
+    std::vector<int> inhibitWriteEnds_;
 
     // test thread only
     QString connectionName_;

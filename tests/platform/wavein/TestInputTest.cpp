@@ -92,6 +92,22 @@ TEST_F(TestInput, CounterBytesTellTheirStreamOffset) {
     }
 }
 
+// The recorder starts the device before it queues its buffers. A device keeps what it
+// captured meanwhile (ALSA's own buffer), so the paced input's stream begins with the first
+// buffer queued, however late that comes.
+TEST_F(TestInput, PacedStreamBeginsWithTheFirstBufferQueuedAfterTheStart) {
+    Open("counter,speed=100");
+    Buffers buffers(1, 8000);
+    ASSERT_EQ(device_->Start(), MMSYSERR_NOERROR);
+    sync::Event never;
+    sync::WaitFor(never, 100);  // ten seconds of audio at this pace go by with nothing queued
+    Queue(buffers);
+    ASSERT_TRUE(WaitDone(event_, buffers.headers[0]));
+    for (std::uint32_t i = 0; i < 8000; ++i) {
+        ASSERT_EQ(buffers.memory[0][i], CounterByte(i)) << "byte " << i;
+    }
+}
+
 TEST_F(TestInput, StopHandsBackThePartlyFilledBufferAndKeepsTheRestQueued) {
     // 10 ms chunks of 80 bytes: the chunk that completes the 120-byte buffer puts 40 bytes
     // into the next one in the same step.
