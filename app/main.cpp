@@ -1,9 +1,7 @@
-#include <cstdio>
+#include "app/CRecorderApp.h"
 
-#include "resources/StringTable.h"
-
-int main() {
-    std::fprintf(stderr, "%s %s: the main window is not built yet.\n", tw::LoadString(1).c_str(),
-                 tw::LoadString(2).c_str());
-    return 1;
+int main(int argc, char** argv) {
+    tw::CRecorderApp app(argc, argv);
+    app.InitInstance();
+    return 0;
 }

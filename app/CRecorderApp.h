@@ -1,0 +1,29 @@
+#pragma once
+// The application object: sets the run-time locale, runs the main window modally for the
+// whole life of the program and ends when it closes. There is no loop of its own: the main
+// window's modal run is the program.
+//
+// Main thread only (it stays the user-interface thread for the whole run).
+
+#include <QApplication>
+#include <string>
+#include <vector>
+
+namespace tw {
+
+class CRecorderApp : public QApplication {
+    Q_OBJECT
+public:
+    CRecorderApp(int& argc, char** argv);
+
+    // Locale, the main window (settings loaded, command line parsed, usage window on a faulty
+    // line), its modal run, and its destruction, which writes the settings. Always false:
+    // the program then ends.
+    bool InitInstance();
+
+private:
+    std::string programPath_;
+    std::vector<std::string> arguments_;
+};
+
+}  // namespace tw

@@ -1,0 +1,99 @@
+#include "tests/ui/RecorderDlgFixture.h"
+
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <cstdlib>
+#include <fstream>
+
+#include "ui/ConvertThreadPort.h"
+#include "ui/CBitmapButtonPlus.h"
+
+namespace tw::test {
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs) return false;
+        // Waits for the next event (timer tick or worker message) up to 20 ms.
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+double ProbeDurationSeconds(const std::string& path) {
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of",
+                            "default=noprint_wrappers=1:nokey=1", QString::fromStdString(path)});
+    if (!probe.waitForFinished(30000) || probe.exitCode() != 0) return -1;
+    bool ok = false;
+    const double seconds = QString::fromUtf8(probe.readAllStandardOutput()).trimmed().toDouble(&ok);
+    return ok ? seconds : -1;
+}
+
+void RecorderDlgTest::SetUpTestSuite() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Four seconds of tone per second: recordings of several buffers in little time.
+    setenv("TAPEWISE_TEST_INPUT", "tone,speed=4", 1);
+    if (QApplication::instance() == nullptr) {
+        static int argc = 1;
+        static char name[] = "test_ui_main";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);  // lives until the process ends
+    }
+}
+
+void RecorderDlgTest::SetUp() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tapewise-dlg-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    // The named formats are read from $XDG_CONFIG_HOME/tapewise/formats.ini: none here, so
+    // only the built-in names exist.
+    setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+}
+
+void RecorderDlgTest::TearDown() {
+    dialog_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+}
+
+void RecorderDlgTest::WriteSettings(const std::string& text) {
+    std::ofstream(Path("Tapewise.ini")) << text;
+}
+
+CRecorderDlg& RecorderDlgTest::Make(std::vector<std::string> arguments) {
+    RecorderDlgEnvironment env;
+    env.settingsPath = Path("Tapewise.ini");
+    env.arguments = std::move(arguments);
+    env.boxes = &boxes_;
+    env.makeConverter = [this](CBufferRing* ring) {
+        return MakeConvertThreadPort(ring, &codecDialogs_);
+    };
+    env.runAudioSource = audioSourceAnswer_;
+    env.runShutdown = shutdownAnswer_;
+    env.shell = &shell_;
+    env.waveIn = waveIn_;
+    env.saveDialog = saveAnswer_;
+    env.power = &power_;
+    dialog_ = std::make_unique<CRecorderDlg>(std::move(env));
+    dialog_->show();
+    return *dialog_;
+}
+
+void RecorderDlgTest::Click(int id) {
+    QWidget* control = dialog_->Control(id);
+    ASSERT_NE(control, nullptr) << id;
+    ASSERT_TRUE(control->isEnabled()) << id;
+    // A user's click: picture buttons flip their toggle state before the command arrives.
+    if (auto* picture = qobject_cast<CBitmapButtonPlus*>(control)) {
+        picture->Click();
+    } else {
+        auto* button = qobject_cast<QAbstractButton*>(control);
+        ASSERT_NE(button, nullptr) << id;
+        button->click();
+    }
+}
+
+}  // namespace tw::test

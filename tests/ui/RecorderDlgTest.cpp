@@ -1,0 +1,542 @@
+// The main window for real on the offscreen platform: the recording thread records the
+// built-in test input (a tone at four times real time) and the files are read back with
+// ffprobe.
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QUrl>
+#include <QProcess>
+#include <QRegularExpression>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "engine/EngineMessages.h"
+#include "platform/codec/CodecManager.h"
+#include "platform/wavein/TestWaveIn.h"
+#include "tests/ui/RecorderDlgFixture.h"
+#include "ui/CAudioSourceDlg.h"
+#include "ui/CBitmapButtonPlus.h"
+#include "app/CShutdownDlg.h"
+
+namespace tw::test {
+namespace {
+
+using Dlg = CRecorderDlg;
+
+// "h:mm:ss.hh" back to hundredths; -1 for another text.
+long long Hundredths(const QString& text) {
+    static const QRegularExpression form("^(\\d+):(\\d\\d):(\\d\\d)\\.(\\d\\d)$");
+    const auto m = form.match(text);
+    if (!m.hasMatch()) return -1;
+    return ((m.captured(1).toLongLong() * 60 + m.captured(2).toLongLong()) * 60 +
+            m.captured(3).toLongLong()) * 100 + m.captured(4).toLongLong();
+}
+
+// The exact byte count of the size field ("1.43MB (1500000)" or "512").
+long long SizeBytes(const QString& text) {
+    static const QRegularExpression form("\\((\\d+)\\)$");
+    const auto m = form.match(text);
+    bool ok = false;
+    const long long n = m.hasMatch() ? m.captured(1).toLongLong(&ok) : text.toLongLong(&ok);
+    return ok ? n : -1;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> NamedFormatRun(const std::string& file) {
+    return {"/OFFORM", "CD quality", "/OFILE", file};
+}
+
+TEST_F(RecorderDlgTest, StartsReadyWithTheNamedFormatTheFileNameAndTheIdleTitle) {
+    Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
+    EXPECT_EQ(dlg.windowTitle(), "Tapewise 1.51");
+    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "ready"; }));
+    // the first tick also computes the remaining time: whole seconds
+    EXPECT_TRUE(Text(Dlg::kIdRemaining).endsWith(".00")) << Text(Dlg::kIdRemaining).toStdString();
+    EXPECT_GE(Hundredths(Text(Dlg::kIdRemaining)), 0);
+    EXPECT_EQ(Text(Dlg::kIdFormatLabel), "PCM\n44,100 Hz, 16 Bit, Stereo");
+    EXPECT_EQ(Text(Dlg::kIdFileName).toStdString(), Path("take.wav"));
+    EXPECT_TRUE(dlg.Control(Dlg::kIdRecord)->isEnabled());
+    EXPECT_EQ(qobject_cast<CBitmapButtonPlus*>(dlg.Control(Dlg::kIdWave))->GetCheck(), 1);
+    EXPECT_EQ(Text(Dlg::kIdPeriod), "");
+    EXPECT_FALSE(dlg.Control(Dlg::kIdPeriod)->isEnabled());
+    EXPECT_EQ(Text(Dlg::kIdRecordingTime), "-");  // untouched until recording
+    EXPECT_EQ(dlg.RingBuffers(), 12);               // 5 + 1 + 5 + 1 one-second buffers
+    EXPECT_EQ(dlg.MsPerBuffer(), 1000u);
+    EXPECT_EQ(boxes_.Count(), 0u);                  // no welcome with valid options
+}
+
+TEST_F(RecorderDlgTest, RecordPauseContinueStopWritesAFileOfTheRecordedLength) {
+    Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
+    Click(Dlg::kIdRecord);
+    ASSERT_TRUE(WaitUntil([&] { return dlg.windowTitle() == "take.wav - Tapewise"; }));
+    for (int id : {Dlg::kIdRecord, Dlg::kIdWave, Dlg::kIdFileName, Dlg::kIdBrowse,
+                   Dlg::kIdFormatLabel, Dlg::kIdFast})
+        EXPECT_FALSE(dlg.Control(id)->isEnabled()) << id;
+    EXPECT_TRUE(dlg.Control(Dlg::kIdStop)->isEnabled());
+
+    // the spinner turns, one step per tick, and the notification icon flashes with it
+    std::set<QString> seen;
+    std::set<bool> trayImages;
+    ASSERT_TRUE(WaitUntil([&] {
+        seen.insert(Text(Dlg::kIdState));
+        trayImages.insert(dlg.TrayShowsRecording());
+        return seen.count("---") && seen.count("\\") && seen.count("|") && seen.count("/") &&
+               trayImages.size() == 2;
+    }));
+    // time and size grow
+    ASSERT_TRUE(WaitUntil([&] { return Hundredths(Text(Dlg::kIdRecordingTime)) >= 200; }));
+    const long long sizeBefore = SizeBytes(Text(Dlg::kIdSize));
+    ASSERT_TRUE(WaitUntil([&] { return SizeBytes(Text(Dlg::kIdSize)) > sizeBefore; }));
+    EXPECT_GE(Hundredths(Text(Dlg::kIdWrittenTime)), 100);
+    EXPECT_TRUE(Text(Dlg::kIdCpuUsage).endsWith("%"));
+    EXPECT_GE(dlg.CpuImage(), 1);
+    EXPECT_EQ(Text(Dlg::kIdLost), "0");
+
+    Click(Dlg::kIdPause);
+    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "paused"; }));
+    const std::int64_t clockAtPause = dlg.StartClockMs();
+    Click(Dlg::kIdPause);
+    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) != "paused"; }));
+    // the period clock skips the pause
+    EXPECT_GT(dlg.StartClockMs(), clockAtPause);
+    const long long timeAtContinue = Hundredths(Text(Dlg::kIdRecordingTime));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Hundredths(Text(Dlg::kIdRecordingTime)) >= timeAtContinue + 200; }));
+
+    Click(Dlg::kIdStop);
+    EXPECT_TRUE(dlg.Stopping());
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }));
+    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "ready"; }));
+    EXPECT_EQ(dlg.windowTitle(), "Tapewise 1.51");
+    EXPECT_TRUE(dlg.Control(Dlg::kIdRecord)->isEnabled());
+    EXPECT_TRUE(dlg.Control(Dlg::kIdFileName)->isEnabled());
+    EXPECT_EQ(Text(Dlg::kIdCpuUsage), "-");
+    EXPECT_EQ(Text(Dlg::kIdQueue), "-");
+    EXPECT_EQ(dlg.CpuImage(), 0);
+    EXPECT_FALSE(dlg.TrayShowsRecording());
+    EXPECT_EQ(dlg.CommandLine().Present, 0);  // a stop ends the unattended run
+
+    // the final recording time is the length of the file
+    const long long recordedCs = Hundredths(Text(Dlg::kIdRecordingTime));
+    ASSERT_GT(recordedCs, 400);
+    EXPECT_EQ(Hundredths(Text(Dlg::kIdWrittenTime)), recordedCs);
+    const double seconds = ProbeDurationSeconds(Path("take.wav"));
+    EXPECT_NEAR(seconds, recordedCs / 100.0, 0.02);
+    EXPECT_EQ(SizeBytes(Text(Dlg::kIdSize)),
+              static_cast<long long>(dlg.Converter().BytesWritten()));
+}
+
+TEST_F(RecorderDlgTest, ExitWhileRecordingStopsFirstThenCloses) {
+    Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
+    Click(Dlg::kIdRecord);
+    ASSERT_TRUE(WaitUntil([&] { return Hundredths(Text(Dlg::kIdRecordingTime)) >= 200; }));
+    dlg.reject();
+    EXPECT_TRUE(dlg.ExitRequested());
+    EXPECT_TRUE(dlg.Stopping());
+    EXPECT_FALSE(dlg.Destroyed());  // not before the converter has closed the file
+    ASSERT_TRUE(WaitUntil([&] { return dlg.Destroyed(); }));
+    EXPECT_FALSE(dlg.isVisible());
+    const double seconds = ProbeDurationSeconds(Path("take.wav"));
+    EXPECT_NEAR(seconds, Hundredths(Text(Dlg::kIdRecordingTime)) / 100.0, 0.02);
+    // the settings were written at the end, with the name field
+    const std::string ini = ReadFile(Path("Tapewise.ini"));
+    EXPECT_NE(ini.find("FileName=" + Path("take.wav")), std::string::npos) << ini;
+}
+
+TEST_F(RecorderDlgTest, ExitWhileIdleStillRunsTheStopSequenceAndCloses) {
+    Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
+    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "ready"; }));
+    Click(Dlg::kIdExit);
+    EXPECT_TRUE(dlg.ExitRequested());
+    ASSERT_TRUE(WaitUntil([&] { return dlg.Destroyed(); }));
+    EXPECT_FALSE(std::filesystem::exists(Path("take.wav")));
+}
+
+TEST_F(RecorderDlgTest, EscapeAndEnterInTheNameFieldLeaveTheWindowOpenUnlessExitIsDefault) {
+    Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&dlg, &escape);
+    EXPECT_FALSE(dlg.ExitRequested());
+    dlg.accept();  // OnOK does nothing
+    EXPECT_FALSE(dlg.ExitRequested());
+    EXPECT_TRUE(dlg.isVisible());
+}
+
+TEST_F(RecorderDlgTest, ThirdExitAttemptEndsTheWindowAtOnce) {
+    // The count lives once per process; CTest runs every case in a process of its own.
+    if (Dlg::ExitAttempts() != 0) GTEST_SKIP() << "exit attempts already counted in this process";
+    Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
+    Click(Dlg::kIdRecord);
+    ASSERT_TRUE(WaitUntil([&] { return dlg.windowTitle() == "take.wav - Tapewise"; }));
+    dlg.reject();
+    dlg.reject();
+    EXPECT_FALSE(dlg.Destroyed());
+    dlg.reject();
+    EXPECT_TRUE(dlg.Destroyed());
+    EXPECT_EQ(Dlg::ExitAttempts(), 3);
+}
+
+TEST_F(RecorderDlgTest, PeriodStopsTheRecordingAndAutomaticExitClosesTheProgram) {
+    Dlg& dlg = Make({"/AR", "/P", "2", "/AX", "/OFFORM", "CD quality", "/OFILE", Path("p.wav")});
+    EXPECT_EQ(Text(Dlg::kIdPeriod), "Period 0:00:02");
+    EXPECT_TRUE(dlg.Control(Dlg::kIdPeriod)->isEnabled());
+    ASSERT_TRUE(WaitUntil([&] { return dlg.windowTitle() == "p.wav - Tapewise"; }));
+    const std::int64_t started = dlg.StartClockMs();
+    ASSERT_TRUE(WaitUntil([&] { return dlg.Destroyed(); }));
+    // more than two whole seconds after the conversion started
+    EXPECT_GE(Dlg::ProcessClockMs() - started, 3000);
+    EXPECT_EQ(dlg.CommandLine().Period, 0);
+    EXPECT_EQ(Text(Dlg::kIdPeriod), "");
+    EXPECT_GT(ProbeDurationSeconds(Path("p.wav")), 1.0);
+}
+
+TEST_F(RecorderDlgTest, WelcomeOnTheFirstStartOnly) {
+    Make();
+    ASSERT_EQ(boxes_.Count(), 1u);
+    const ShownBox welcome = boxes_.Shown()[0];
+    EXPECT_EQ(welcome.caption, "Tapewise 1.51");
+    EXPECT_NE(welcome.text.find("Tapewise"), std::string::npos);
+    dialog_.reset();
+    EXPECT_NE(ReadFile(Path("Tapewise.ini")).find("RunCounter=1"), std::string::npos);
+    Make();
+    EXPECT_EQ(boxes_.Count(), 1u);
+    EXPECT_NE(ReadFile(Path("Tapewise.ini")).find("RunCounter=2"), std::string::npos);
+}
+
+TEST_F(RecorderDlgTest, AutoRecordWithoutAUsableFormatStartsNothing) {
+    Dlg& dlg = Make({"/AR", "/OFILE", Path("none.wav")});
+    EXPECT_FALSE(dlg.Control(Dlg::kIdRecord)->isEnabled());
+    EXPECT_EQ(Text(Dlg::kIdFormatLabel), "choose file format");
+    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "ready"; }));
+    EXPECT_EQ(dlg.Converter().StreamState(), 0);
+    EXPECT_FALSE(std::filesystem::exists(Path("none.wav")));
+}
+
+TEST_F(RecorderDlgTest, ChoosingAFormatWritesItAtOnceAndRecordsInIt) {
+    Dlg& dlg = Make({"/OFILE", Path("adpcm.wav")});
+    codecDialogs_.choice.reset();   // cancelled: nothing changes
+    dlg.ChooseFormat();
+    EXPECT_EQ(codecDialogs_.chooserRuns, 1);
+    EXPECT_FALSE(dlg.Control(Dlg::kIdRecord)->isEnabled());
+    EXPECT_EQ(Text(Dlg::kIdFormatLabel), "choose file format");
+    EXPECT_EQ(ReadFile(Path("Tapewise.ini")).find("WAVEFORMATEX_EXT="), std::string::npos);
+
+    const auto formats = codec::CodecManager::Instance().Formats(0x11);  // IMA ADPCM
+    ASSERT_FALSE(formats.empty());
+    codecDialogs_.choice = formats.front();
+    codecDialogs_.choiceName = "my adpcm";
+    dlg.ChooseFormat();
+    EXPECT_TRUE(Text(Dlg::kIdFormatLabel).contains("\n")) << Text(Dlg::kIdFormatLabel).toStdString();
+    EXPECT_TRUE(dlg.Control(Dlg::kIdRecord)->isEnabled());
+    EXPECT_EQ(dlg.Recorder().CaptureFormat()->wFormatTag, 1);
+    EXPECT_EQ(dlg.Ring().bufferSize, dlg.Recorder().CaptureFormat()->nAvgBytesPerSec);
+    // the record is in the file at once; its name only in memory until the end
+    const std::string ini = ReadFile(Path("Tapewise.ini"));
+    EXPECT_NE(ini.find("WAVEFORMATEX_EXT="), std::string::npos) << ini;
+    std::string name;
+    dlg.Settings().GetString(item::OutFormatName, name);
+    EXPECT_EQ(name, "my adpcm");
+
+    Click(Dlg::kIdRecord);
+    ASSERT_TRUE(WaitUntil([&] { return Hundredths(Text(Dlg::kIdRecordingTime)) >= 300; }));
+    Click(Dlg::kIdStop);
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }));
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "error", "-show_entries", "stream=codec_name", "-of",
+                            "default=noprint_wrappers=1:nokey=1", QString::fromStdString(Path("adpcm.wav"))});
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), "adpcm_ima_wav");
+    EXPECT_NEAR(ProbeDurationSeconds(Path("adpcm.wav")),
+                Hundredths(Text(Dlg::kIdRecordingTime)) / 100.0, 0.1);
+}
+
+TEST_F(RecorderDlgTest, StopWhileReadyPassesThroughTheStopSequence) {
+    Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
+    EXPECT_EQ(dlg.CommandLine().Present, 1);
+    Click(Dlg::kIdStop);
+    EXPECT_TRUE(dlg.Stopping());
+    EXPECT_EQ(dlg.CommandLine().Present, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }));
+    EXPECT_FALSE(dlg.Destroyed());
+    EXPECT_EQ(dlg.windowTitle(), "Tapewise 1.51");
+}
+
+TEST_F(RecorderDlgTest, WaveToggleSwitchesTheFileTypeAndTheExtension) {
+    Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
+    Click(Dlg::kIdWave);  // unchecked: headerless
+    EXPECT_EQ(Text(Dlg::kIdFileName).toStdString(), Path("take.raw"));
+    EXPECT_EQ(dlg.Ring().fileType, 1);
+    int type = -1;
+    dlg.Settings().GetInt(item::FileExtension, type);
+    EXPECT_EQ(type, 1);
+    Click(Dlg::kIdWave);
+    EXPECT_EQ(Text(Dlg::kIdFileName).toStdString(), Path("take.wav"));
+    EXPECT_EQ(dlg.Ring().fileType, 0);
+}
+
+TEST_F(RecorderDlgTest, AudioSourceListsAnyDeviceFirstAndStoresTheChosenIndexAtOnce) {
+    Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
+    EXPECT_EQ(Text(Dlg::kIdSource), CAudioSourceDlg::AnyDeviceText());
+    std::string firstDevice;
+    ASSERT_EQ(dlg.Recorder().WaveIn().ProductName(0, &firstDevice), wavein::MMSYSERR_NOERROR);
+
+    CAudioSourceDlg source(dlg.Recorder().WaveIn(), &dlg);
+    source.selection = 0;
+    source.OnInitDialog();
+    ASSERT_GE(source.List()->count(), 2);
+    EXPECT_EQ(source.List()->itemText(0), "[Use available device]");
+    EXPECT_EQ(source.List()->itemText(1).toStdString(), firstDevice);
+    EXPECT_EQ(source.List()->currentIndex(), 0);
+}
+
+TEST_F(RecorderDlgTest, ChoosingTheFirstDeviceStoresOneAndShowsItsName) {
+    audioSourceAnswer_ = [](CAudioSourceDlg& source) {
+        source.OnInitDialog();
+        source.List()->setCurrentIndex(1);
+        source.accept();
+        return true;
+    };
+    Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
+    std::string firstDevice;
+    ASSERT_EQ(dlg.Recorder().WaveIn().ProductName(0, &firstDevice), wavein::MMSYSERR_NOERROR);
+    dlg.ChooseSource();
+    EXPECT_EQ(Text(Dlg::kIdSource).toStdString(), firstDevice);
+    EXPECT_EQ(dlg.Ring().device, 1);
+    EXPECT_NE(ReadFile(Path("Tapewise.ini")).find("RecordingDevice=1"), std::string::npos);
+}
+
+TEST_F(RecorderDlgTest, RecordingDeviceMinusOneIsRefusedWithAMessage) {
+    WriteSettings("[Others]\nRecordingDevice=-1\n");
+    Make(NamedFormatRun(Path("take.wav")));
+    ASSERT_EQ(boxes_.Count(), 1u);
+    EXPECT_EQ(boxes_.Shown()[0].text, "selected RecDevice < 0  -  this feature is not available");
+    EXPECT_EQ(boxes_.Shown()[0].caption, "");
+    EXPECT_EQ(Text(Dlg::kIdSource), QString(30, QChar('-')));
+}
+
+TEST_F(RecorderDlgTest, AutomaticExitWithAnActionRunsTheCountdownThenCloses) {
+    int countdownMode = 0;
+    bool stoppingDuringCountdown = false;
+    shutdownAnswer_ = [&](CShutdownDlg& countdown) {
+        countdownMode = countdown.Mode();
+        stoppingDuringCountdown = dialog_->Stopping();
+        return static_cast<int>(QDialog::Rejected);  // cancelled: closes all the same
+    };
+    Dlg& dlg = Make({"/AR", "/P", "1", "/AX", "SHUTDOWN", "/OFFORM", "CD quality", "/OFILE",
+                     Path("s.wav")});
+    ASSERT_TRUE(WaitUntil([&] { return dlg.Destroyed(); }));
+    EXPECT_EQ(countdownMode, 3);  // shut down
+    EXPECT_TRUE(stoppingDuringCountdown);
+    EXPECT_TRUE(power_.Performed().empty());
+    EXPECT_GT(ProbeDurationSeconds(Path("s.wav")), 0.5);
+}
+
+TEST_F(RecorderDlgTest, MixerWithAnEmptyPathStartsTheDefaultMixer) {
+    WriteSettings("[Others]\nMixerPath=\nMixerArg=\n");
+    Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
+    Click(Dlg::kIdMixer);
+    ASSERT_EQ(shell_.Requests().size(), 1u);
+    const FakeShell::Request& start = shell_.Requests()[0];
+    EXPECT_FALSE(start.open);
+    EXPECT_EQ(start.target, "pavucontrol");
+    EXPECT_EQ(start.arguments, std::vector<std::string>{"--tab=4"});
+    std::string path, args;
+    dlg.Settings().GetString(item::MixerPath, path);
+    dlg.Settings().GetString(item::MixerArg, args);
+    EXPECT_EQ(path, "pavucontrol");
+    EXPECT_EQ(args, "--tab=4");
+}
+
+TEST_F(RecorderDlgTest, MixerKeepsAnEmptyArgumentTextWithAGivenPathAndReportsAFailure) {
+    WriteSettings("[Others]\nMixerPath=$TW_MIXER_DIR/mixer\nMixerArg=\n");
+    setenv("TW_MIXER_DIR", "/opt/sound", 1);
+    Make(NamedFormatRun(Path("take.wav")));
+    shell_.QueueResult(ShellResult{false, kShellFileNotFound, "No such file or directory"});
+    Click(Dlg::kIdMixer);
+    ASSERT_EQ(shell_.Requests().size(), 1u);
+    EXPECT_EQ(shell_.Requests()[0].target, "/opt/sound/mixer");
+    EXPECT_TRUE(shell_.Requests()[0].arguments.empty());
+    ASSERT_EQ(boxes_.Count(), 1u);
+    EXPECT_EQ(boxes_.Shown()[0].caption, "Tapewise");
+    EXPECT_EQ(boxes_.Shown()[0].text, "Execute:   /opt/sound/mixer \n\nNo such file or directory");
+}
+
+TEST_F(RecorderDlgTest, PlayOpensTheFileTheTemplateNamesAndReportsAFailure) {
+    Make(NamedFormatRun(Path("take.wav")));
+    shell_.QueueResult(ShellResult{false, kShellFileNotFound, "No such file or directory"});
+    Click(Dlg::kIdPlay);
+    ASSERT_EQ(shell_.Requests().size(), 1u);
+    EXPECT_TRUE(shell_.Requests()[0].open);
+    EXPECT_EQ(shell_.Requests()[0].target, Path("take.wav"));
+    ASSERT_EQ(boxes_.Count(), 1u);
+    EXPECT_EQ(boxes_.Shown()[0].text,
+              "Play:   " + Path("take.wav") + "\n\nNo such file or directory");
+}
+
+std::vector<std::pair<QString, bool>> MenuItems(QMenu& menu) {
+    std::vector<std::pair<QString, bool>> items;
+    for (QAction* action : menu.actions())
+        if (!action->isSeparator()) items.emplace_back(action->text(), action->isEnabled());
+    return items;
+}
+
+TEST_F(RecorderDlgTest, PopupMenusFollowTheWindowAndTheButtons) {
+    Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
+    const auto window = MenuItems(*dlg.BuildPopupMenu(true));
+    const std::vector<std::pair<QString, bool>> windowItems = {
+        {"&About", true}, {"&Help", true}, {"&Options", true}, {"E&xit", true}};
+    EXPECT_EQ(window, windowItems);
+    const auto idle = MenuItems(*dlg.BuildPopupMenu(false));
+    ASSERT_EQ(idle.size(), 4u);
+    EXPECT_EQ(idle[0], std::make_pair(QString("&Record"), true));
+    EXPECT_EQ(idle[1].first, "&Pause");
+    EXPECT_EQ(idle[2], std::make_pair(QString("&Stop"), true));
+
+    dlg.OnCommand(Dlg::kIdRecord);
+    ASSERT_TRUE(WaitUntil([&] { return dlg.windowTitle() == "take.wav - Tapewise"; }));
+    dlg.OnCommand(Dlg::kIdPause);
+    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "paused"; }));
+    const auto paused = MenuItems(*dlg.BuildPopupMenu(false));
+    EXPECT_EQ(paused[0], std::make_pair(QString("&Record"), false));  // greyed with its button
+    EXPECT_EQ(paused[1].first, "&Continue");
+    dlg.OnCommand(Dlg::kIdExit);
+    ASSERT_TRUE(WaitUntil([&] { return dlg.Destroyed(); }));
+}
+
+TEST_F(RecorderDlgTest, ChangedBufferSettingsRebuildTheEngineAtTheNextRecord) {
+    Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
+    ASSERT_EQ(dlg.RingBuffers(), 12);
+    dlg.Settings().SetInt(item::TotalBuffTime, 2);
+    dlg.Settings().SetInt(item::BeReadyTime, 0);
+    EXPECT_EQ(dlg.RingBuffers(), 12);  // not before Record
+    Click(Dlg::kIdRecord);
+    EXPECT_EQ(dlg.RingBuffers(), 4);
+    EXPECT_EQ(dlg.Ring().bufferCount, 4u);
+    EXPECT_EQ(dlg.Ring().holdCount, 1);
+    ASSERT_TRUE(WaitUntil([&] { return Hundredths(Text(Dlg::kIdRecordingTime)) >= 200; }));
+    Click(Dlg::kIdStop);
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }));
+    EXPECT_NEAR(ProbeDurationSeconds(Path("take.wav")),
+                Hundredths(Text(Dlg::kIdRecordingTime)) / 100.0, 0.02);
+}
+
+TEST_F(RecorderDlgTest, WithoutTheFreeSpaceCheckTheRemainingTimeStaysUnknown) {
+    WriteSettings("[Others]\nCheckFreeSpace=0\n");
+    Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
+    EXPECT_EQ(Text(Dlg::kIdRemaining), "?");
+    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "ready"; }));
+    Click(Dlg::kIdRecord);
+    // 16 s of the 4x input: four seconds, so at least one slow tick has passed
+    ASSERT_TRUE(WaitUntil([&] { return Hundredths(Text(Dlg::kIdRecordingTime)) >= 1600; }));
+    EXPECT_EQ(Text(Dlg::kIdRemaining), "?");
+    dlg.reject();
+    ASSERT_TRUE(WaitUntil([&] { return dlg.Destroyed(); }));
+}
+
+TEST_F(RecorderDlgTest, ADeviceThatCannotOpenStopsTheStartAndLeavesNoFile) {
+    auto input = std::make_shared<wavein::TestWaveInService>("tone,speed=4");
+    input->Control().Fail(wavein::WaveInCall::Open, wavein::MMSYSERR_ALLOCATED);
+    waveIn_ = input;
+    Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
+    Click(Dlg::kIdRecord);
+    // the recorder's report: WM_ENGINE_ERROR, then its box; the window stops what started
+    ASSERT_TRUE(WaitUntil([&] { return boxes_.Count() >= 1; }));
+    EXPECT_EQ(boxes_.Shown()[0].caption, "Audio input");
+    EXPECT_TRUE(boxes_.Shown()[0].alert);
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping() && Text(Dlg::kIdState) == "ready"; }));
+    EXPECT_EQ(dlg.windowTitle(), "Tapewise 1.51");
+    EXPECT_TRUE(dlg.Control(Dlg::kIdRecord)->isEnabled());
+    EXPECT_FALSE(std::filesystem::exists(Path("take.wav")));  // nothing was recorded
+
+    // the device works again: the next Record records
+    input->Control().Heal(wavein::WaveInCall::Open);
+    Click(Dlg::kIdRecord);
+    ASSERT_TRUE(WaitUntil([&] { return Hundredths(Text(Dlg::kIdRecordingTime)) >= 200; }));
+    Click(Dlg::kIdStop);
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }));
+    EXPECT_GT(ProbeDurationSeconds(Path("take.wav")), 1.5);
+}
+
+TEST_F(RecorderDlgTest, BrowseOffersTheFileTypeFilterAndTakesTheChosenPath) {
+    QString offered;
+    std::string answer = Path("chosen *t.wav");
+    saveAnswer_ = [&](QWidget*, const QString& filter) {
+        offered = filter;
+        return answer;
+    };
+    Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
+    Click(Dlg::kIdBrowse);
+    EXPECT_EQ(offered, "All (*.*)");  // no file type applied yet
+    Click(Dlg::kIdWave);
+    Click(Dlg::kIdWave);
+    Click(Dlg::kIdBrowse);
+    EXPECT_EQ(offered, "Wave (*.wav);;All (*.*)");
+    EXPECT_EQ(Text(Dlg::kIdFileName).toStdString(), Path("chosen *t.wav"));
+    EXPECT_EQ(dlg.Location().Template(), Path("chosen *t.wav"));
+    EXPECT_EQ(dlg.Location().ExpandedName().find('*'), std::string::npos);  // markers expanded
+    answer.clear();  // cancelled: nothing changes
+    Click(Dlg::kIdBrowse);
+    EXPECT_EQ(Text(Dlg::kIdFileName).toStdString(), Path("chosen *t.wav"));
+}
+
+TEST_F(RecorderDlgTest, StopPressedAgainWhileConvertingDropsTheBacklogThenRebuildsTheEngine) {
+    // The input fills every buffer at once, so MP3 in quality mode keeps the converter busy.
+    waveIn_ = std::make_shared<wavein::TestWaveInService>("tone,speed=max");
+    Dlg& dlg = Make({"/OFILE", Path("busy.mp3")});
+    codec::FormatRecord mp3;
+    for (const codec::FormatRecord& f : codec::CodecManager::Instance().Formats(0x55))
+        if (f.Fields().channels == 2 && f.Fields().sampleRate == 44100) mp3 = f;
+    ASSERT_NE(mp3.byteCount, 0u) << "no 44.1 kHz stereo MP3 format";
+    codecDialogs_.choice = mp3;
+    dlg.ChooseFormat();
+    Click(Dlg::kIdWave);  // RAW: the extension becomes mp3
+    ASSERT_EQ(Text(Dlg::kIdFileName).toStdString(), Path("busy.mp3"));
+    Click(Dlg::kIdRecord);
+    ASSERT_TRUE(WaitUntil([&] { return dlg.Converter().StreamState() == 3; }));
+
+    dlg.OnStopButton();
+    dlg.OnStopButton();  // the converter is still busy with the backlog
+    if (dlg.StopPresses() < 2) GTEST_SKIP() << "the converter finished between the presses";
+    EXPECT_EQ(dlg.Recorder().BufferMode(), 1);
+    EXPECT_EQ(dlg.Converter().Worker().BufferMode(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }));  // the backlog is dropped
+    // the file holds what was converted before the presses, and is complete
+    EXPECT_GT(ProbeDurationSeconds(Path("busy.mp3")), 0.5);
+
+    // Record resets the count and the buffer mode
+    Click(Dlg::kIdRecord);
+    EXPECT_EQ(dlg.StopPresses(), 0);
+    EXPECT_EQ(dlg.Recorder().BufferMode(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return dlg.Converter().StreamState() == 3; }));
+    for (int i = 0; i < 4; ++i) dlg.OnStopButton();
+    if (dlg.StopPresses() < 4) GTEST_SKIP() << "the converter finished between the presses";
+    // four presses recreated both threads; one more Stop completes the stop sequence
+    EXPECT_TRUE(dlg.Recorder().HasThread());
+    EXPECT_TRUE(dlg.Converter().Worker().HasThread());
+    dlg.OnStopButton();
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }));
+    EXPECT_EQ(dlg.Converter().StreamState(), 0);
+    EXPECT_GE(ProbeDurationSeconds(Path("busy.mp3")), 0.0);  // still a file ffprobe can read
+}
+
+TEST_F(RecorderDlgTest, ADroppedFileBecomesTheNameTemplate) {
+    Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
+    EXPECT_FALSE(dlg.OnDropFiles({QUrl("https://example.org/a.wav")}));
+    EXPECT_TRUE(dlg.OnDropFiles({QUrl::fromLocalFile(QString::fromStdString(Path("dropped.wav"))),
+                                 QUrl::fromLocalFile(QString::fromStdString(Path("other.wav")))}));
+    EXPECT_EQ(Text(Dlg::kIdFileName).toStdString(), Path("dropped.wav"));
+    EXPECT_EQ(dlg.Location().ExpandedName(), Path("dropped.wav"));
+}
+
+}  // namespace
+}  // namespace tw::test

@@ -1,0 +1,84 @@
+// main_window_shot OUT.png [SECONDS]: a picture of the main window while it records the
+// built-in test input (a tone) into a temporary folder, taken after SECONDS (default 4) of
+// recording. Runs on any Qt platform, the offscreen one included.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/power/FakePowerControl.h"
+#include "platform/prompt/ScriptedMessageBoxes.h"
+#include "platform/shell/FakeShell.h"
+#include "ui/CRecorderDlg.h"
+#include "ui/ConvertThreadPort.h"
+
+using namespace tw;
+
+namespace {
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: main_window_shot OUT.png [SECONDS]\n");
+        return 2;
+    }
+    const int seconds = argc > 2 ? std::atoi(argv[2]) : 4;
+    if (std::getenv("TAPEWISE_TEST_INPUT") == nullptr) setenv("TAPEWISE_TEST_INPUT", "tone", 1);
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "main_window_shot: no temporary folder\n");
+        return 1;
+    }
+    const std::string folder = dir.path().toStdString();
+    setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+
+    ScriptedMessageBoxes boxes;
+    FakeShell shell;
+    FakePowerControl power;
+    RecorderDlgEnvironment env;
+    env.settingsPath = folder + "/Tapewise.ini";
+    env.arguments = {"/OFFORM", "CD quality", "/OFILE", folder + "/take *d *t.wav"};
+    env.boxes = &boxes;
+    env.shell = &shell;
+    env.power = &power;
+    env.makeConverter = [](CBufferRing* ring) { return MakeConvertThreadPort(ring); };
+    int result = 0;
+    {
+        CRecorderDlg dialog(std::move(env));
+        dialog.show();
+        dialog.OnRecord();
+        const bool recording = WaitUntil(
+            [&] {
+                return dialog.ControlText(CRecorderDlg::kIdRecordingTime).startsWith(
+                    QStringLiteral("0:00:0%1").arg(seconds));
+            },
+            (seconds + 20) * 1000);
+        if (!recording) {
+            std::fprintf(stderr, "main_window_shot: the recording did not start\n");
+            result = 1;
+        } else if (!dialog.grab().save(QString::fromLocal8Bit(argv[1]))) {
+            std::fprintf(stderr, "main_window_shot: could not write %s\n", argv[1]);
+            result = 1;
+        }
+        dialog.reject();
+        WaitUntil([&] { return dialog.Destroyed(); }, 20000);
+    }
+    for (const ShownBox& box : boxes.Shown())
+        std::fprintf(stderr, "main_window_shot: box \"%s\": %s\n", box.caption.c_str(), box.text.c_str());
+    return result;
+}
