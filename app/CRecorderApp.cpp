@@ -1,10 +1,13 @@
 #include "app/CRecorderApp.h"
 
 #include <clocale>
+#include <iostream>
 
 #include "app/AppMessageBoxes.h"
+#include "app/ExitSignals.h"
 #include "app/SettingsPath.h"
 #include "platform/power/LogindPowerControl.h"
+#include "platform/prompt/StreamMessageBoxes.h"
 #include "platform/shell/DesktopShell.h"
 #include "ui/CRecorderDlg.h"
 #include "ui/ConvertThreadPort.h"
@@ -18,8 +21,10 @@ CRecorderApp::CRecorderApp(int& argc, char** argv) : QApplication(argc, argv) {
 
 bool CRecorderApp::InitInstance() {
     std::setlocale(LC_ALL, "");
-    // Outlives the window: the workers may show their reports until the window has ended them.
-    AppMessageBoxes boxes;
+    // The boxes outlive the window: the workers may show their reports until it ended them.
+    AppMessageBoxes windowBoxes;
+    StreamMessageBoxes streamBoxes(std::cerr);
+    MessageBoxes& boxes = unattended_ ? static_cast<MessageBoxes&>(streamBoxes) : windowBoxes;
     DesktopShell shell;
     LogindPowerControl power(LogindPowerControl::SystemBus());
     RecorderDlgEnvironment env;
@@ -28,12 +33,20 @@ bool CRecorderApp::InitInstance() {
     env.boxes = &boxes;
     env.shell = &shell;
     env.power = &power;
+    env.outcome = &outcome_;
     env.makeConverter = [](CBufferRing* ring) { return MakeConvertThreadPort(ring); };
     {
         CRecorderDlg dialog(std::move(env));
-        boxes.SetParentWindow(&dialog);
+        if (!unattended_) windowBoxes.SetParentWindow(&dialog);
+        // SIGTERM, SIGINT and SIGHUP are Exit attempts: the recording is finished and the
+        // file closed; a third one ends at once. Made after the window, so that a signal
+        // during the start-up still ends the program the default way (nothing records yet).
+        ExitSignals exitSignals;
+        QObject::connect(&exitSignals, &ExitSignals::Received, &dialog,
+                         [&dialog](int) { dialog.reject(); });
+        if (!exitSignals.Installed()) std::cerr << "Tapewise: " << exitSignals.Error() << '\n';
         if (!dialog.Destroyed()) dialog.exec();
-        boxes.SetParentWindow(nullptr);
+        windowBoxes.SetParentWindow(nullptr);
     }
     return false;
 }

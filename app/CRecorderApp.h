@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/RunOutcome.h"
+
 namespace tw {
 
 class CRecorderApp : public QApplication {
@@ -21,7 +23,15 @@ public:
     // the program then ends.
     bool InitInstance();
 
+    // An unattended run without a display (offscreen, /AR): every message goes to standard
+    // error and is answered with its default button. Before InitInstance.
+    void SetUnattended(bool unattended) { unattended_ = unattended; }
+    // 0, or 1 when an engine error ended a recording or /AR could not start its recording.
+    int ExitStatus() const { return outcome_.ExitStatus(); }
+
 private:
+    bool unattended_ = false;
+    RunOutcome outcome_;
     std::string programPath_;
     std::vector<std::string> arguments_;
 };

@@ -27,6 +27,7 @@
 #include "app/WaveInDeviceList.h"
 #include "app/CShutdownDlg.h"
 #include "app/Priorities.h"
+#include "app/RunOutcome.h"
 #include "app/Welcome.h"
 #include "engine/EngineMessages.h"
 #include "output/CRecordingOutput.h"
@@ -87,6 +88,7 @@ CRecorderDlg::CRecorderDlg(RecorderDlgEnvironment environment, QWidget* parent)
     converter_ = env_.makeConverter(&ring_);
     settings_ = std::make_unique<CSettings>(env_.settingsPath);
     commandLine_ = std::make_unique<CCommandLineOptions>(env_.arguments, boxes_);
+    inhibitor_ = std::make_unique<RecordingInhibitor>(*env_.power);
     BindCommands();
     OnInitDialog();
 }
@@ -284,8 +286,10 @@ void CRecorderDlg::OnInitDialog() {
     RefreshPeriodLabel();
     SetIdleTitle();
     ShowIdleControls();
-    if (commandLine_->AutoRecord != 0 && Control(kIdRecord)->isEnabled())
-        sink_.Post(WM_AUTO_RECORD, 0, 0);
+    if (commandLine_->AutoRecord != 0) {
+        if (Control(kIdRecord)->isEnabled()) sink_.Post(WM_AUTO_RECORD, 0, 0);
+        else if (env_.outcome != nullptr) env_.outcome->AutoRecordNotStarted();
+    }
     ShowWelcome(GetIntItem(item::RunCounter), commandLine_->Present != 0, boxes_);
     initialised_ = true;
     if (commandLine_->StartMinimized != 0) setWindowState(windowState() | Qt::WindowMinimized);
@@ -645,6 +649,7 @@ void CRecorderDlg::OnDestroy() {
     if (timerId_ != 0) killTimer(timerId_);
     timerId_ = 0;
     FreeRing();
+    inhibitor_->RecordingStopped();  // also when a third Exit did not wait for the stop
     trayIcon_.reset();
     SetWaitCursor(false);
 }
@@ -822,8 +827,15 @@ void CRecorderDlg::HandleEngineMessage(std::uint32_t message, std::intptr_t wPar
                                        std::intptr_t lParam) {
     if (destroyed_) return;
     switch (message) {
-        case WM_ENGINE_ERROR: StopRecording(); break;
-        case WM_AUTO_RECORD: OnRecord(); break;
+        case WM_ENGINE_ERROR:
+            if (env_.outcome != nullptr) env_.outcome->EngineErrorEndedRecording();
+            StopRecording();
+            break;
+        case WM_AUTO_RECORD:
+            OnRecord();
+            // Refused by the output location (the file cannot be created, or not replaced).
+            if (!cycleRunning_ && env_.outcome != nullptr) env_.outcome->AutoRecordNotStarted();
+            break;
         case WM_WORKER_STARTED: OnWorkerStarted(wParam); break;
         case WM_WORKER_STOPPED: OnWorkerStopped(wParam); break;
         case WM_WORKER_PAUSED: OnWorkerPaused(lParam); break;
@@ -838,6 +850,8 @@ void CRecorderDlg::OnWorkerStarted(std::intptr_t workerId) {
     if (workerId == kConvertWorkerId) {
         startClock_ = ProcessClockMs();
         recorder_->RequestStart();
+        // After the start request, so that a slow system bus never delays the capture.
+        inhibitor_->RecordingStarted(converter_->FileName());
     } else if (workerId == kRecordWorkerId) {
         ShowRecordingControls();
         SetRecordingTitle();
@@ -848,6 +862,7 @@ void CRecorderDlg::OnWorkerStopped(std::intptr_t workerId) {
     if (workerId == kRecordWorkerId) {
         converter_->Worker().RequestStop();
     } else if (workerId == kConvertWorkerId) {
+        inhibitor_->RecordingStopped();
         stopping_ = false;
         cycleRunning_ = false;
         SetWaitCursor(false);
@@ -883,7 +898,10 @@ void CRecorderDlg::OnConvProgress(std::intptr_t milliseconds) {
     RefreshCpu(static_cast<std::uint32_t>(milliseconds));
 }
 
-void CRecorderDlg::OnFileSplit() { SetRecordingTitle(); }
+void CRecorderDlg::OnFileSplit() {
+    SetRecordingTitle();
+    if (inhibitor_->Held()) inhibitor_->RecordingStarted(converter_->FileName());
+}
 
 // ---- Status display ------------------------------------------------------------------------
 

@@ -27,6 +27,7 @@
 
 #include "app/CCommandLineOptions.h"
 #include "app/CSettings.h"
+#include "app/RecordingInhibitor.h"
 #include "engine/CBufferRing.h"
 #include "engine/CRecordThread.h"
 #include "output/COutputLocation.h"
@@ -48,6 +49,7 @@ class OscilloscopeSink;
 class Shell;
 class PowerControl;
 class CShutdownDlg;
+class RunOutcome;
 class CAudioSourceDlg;
 class COscilloscope;
 
@@ -70,6 +72,8 @@ struct RecorderDlgEnvironment {
     PowerControl* power = nullptr;
     // Runs the countdown window in place of exec() (tests). Null: exec().
     std::function<int(CShutdownDlg& dialog)> runShutdown;
+    // Marks what an unattended run must report in its exit status; may be null.
+    RunOutcome* outcome = nullptr;
     // Runs the audio source window in place of exec(); true for OK. Null: exec().
     std::function<bool(CAudioSourceDlg& dialog)> runAudioSource;
 };
@@ -163,6 +167,8 @@ public:
     int CpuImage() const { return cpuImage_; }
     // The notification icon's image: true while it shows the recording picture.
     bool TrayShowsRecording() const { return trayRecordingImage_; }
+    // A sleep inhibitor is held (from the converter's start to its stop report).
+    bool InhibitsSleep() const { return inhibitor_->Held(); }
     bool Destroyed() const { return destroyed_; }
 
     // Milliseconds since the process started (the clock of the command-line period).
@@ -256,6 +262,8 @@ private:
     std::unique_ptr<CSettings> settings_;
     std::unique_ptr<CCommandLineOptions> commandLine_;
     COutputLocation location_;
+    // Keeps the system from sleeping while a recording runs.
+    std::unique_ptr<RecordingInhibitor> inhibitor_;
     std::unique_ptr<wavein::WAVEHDR[]> headers_;  // the ring's header array
 
     std::map<int, QWidget*> controls_;

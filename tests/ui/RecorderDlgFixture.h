@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/RunOutcome.h"
 #include "platform/power/FakePowerControl.h"
 #include "platform/prompt/ScriptedMessageBoxes.h"
 #include "platform/shell/FakeShell.h"
@@ -52,6 +53,7 @@ protected:
     ScriptedCodecDialogs codecDialogs_;
     FakeShell shell_;
     FakePowerControl power_;
+    RunOutcome outcome_;
     // Answers the countdown window when set (the window is never shown then).
     std::function<int(CShutdownDlg&)> shutdownAnswer_;
     // Answers the save dialog of Browse when set.

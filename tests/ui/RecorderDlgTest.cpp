@@ -83,6 +83,7 @@ TEST_F(RecorderDlgTest, RecordPauseContinueStopWritesAFileOfTheRecordedLength) {
                    Dlg::kIdFormatLabel, Dlg::kIdFast})
         EXPECT_FALSE(dlg.Control(id)->isEnabled()) << id;
     EXPECT_TRUE(dlg.Control(Dlg::kIdStop)->isEnabled());
+    EXPECT_TRUE(dlg.InhibitsSleep());  // no sleep while recording
 
     // the spinner turns, one step per tick, and the notification icon flashes with it
     std::set<QString> seen;
@@ -124,6 +125,8 @@ TEST_F(RecorderDlgTest, RecordPauseContinueStopWritesAFileOfTheRecordedLength) {
     EXPECT_EQ(Text(Dlg::kIdQueue), "-");
     EXPECT_EQ(dlg.CpuImage(), 0);
     EXPECT_FALSE(dlg.TrayShowsRecording());
+    EXPECT_FALSE(dlg.InhibitsSleep());
+    EXPECT_FALSE(outcome_.EngineErrorSeen());
     EXPECT_EQ(dlg.CommandLine().Present, 0);  // a stop ends the unattended run
 
     // the final recording time is the length of the file
@@ -162,7 +165,7 @@ TEST_F(RecorderDlgTest, ExitWhileIdleStillRunsTheStopSequenceAndCloses) {
     EXPECT_FALSE(std::filesystem::exists(Path("take.wav")));
 }
 
-TEST_F(RecorderDlgTest, EscapeAndEnterInTheNameFieldLeaveTheWindowOpenUnlessExitIsDefault) {
+TEST_F(RecorderDlgTest, EscapeAndOkLeaveTheWindowOpen) {
     Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(&dlg, &escape);
@@ -220,6 +223,7 @@ TEST_F(RecorderDlgTest, AutoRecordWithoutAUsableFormatStartsNothing) {
     ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "ready"; }));
     EXPECT_EQ(dlg.Converter().StreamState(), 0);
     EXPECT_FALSE(std::filesystem::exists(Path("none.wav")));
+    EXPECT_TRUE(outcome_.AutoRecordFailed());
 }
 
 TEST_F(RecorderDlgTest, ChoosingAFormatWritesItAtOnceAndRecordsInIt) {
@@ -457,6 +461,7 @@ TEST_F(RecorderDlgTest, ADeviceThatCannotOpenStopsTheStartAndLeavesNoFile) {
     EXPECT_EQ(dlg.windowTitle(), "Tapewise 1.51");
     EXPECT_TRUE(dlg.Control(Dlg::kIdRecord)->isEnabled());
     EXPECT_FALSE(std::filesystem::exists(Path("take.wav")));  // nothing was recorded
+    EXPECT_TRUE(outcome_.EngineErrorSeen());  // an unattended run ends with status 1
 
     // the device works again: the next Record records
     input->Control().Heal(wavein::WaveInCall::Open);
