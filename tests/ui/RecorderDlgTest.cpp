@@ -216,6 +216,23 @@ TEST_F(RecorderDlgTest, WelcomeOnTheFirstStartOnly) {
     EXPECT_NE(ReadFile(Path("Tapewise.ini")).find("RunCounter=2"), std::string::npos);
 }
 
+TEST_F(RecorderDlgTest, ABadCommandLineShowsTheUsageThenTheWelcomeAndDropsEveryOption) {
+    Dlg& dlg = Make({"/P", "/AR"});
+    ASSERT_EQ(boxes_.Count(), 2u);
+    EXPECT_TRUE(boxes_.Shown()[0].longText);  // the usage window comes first
+    EXPECT_EQ(boxes_.Shown()[0].caption, "Tapewise - 1 incorrect parameters found.");
+    EXPECT_EQ(boxes_.Shown()[1].caption, "Tapewise 1.51");  // then the first-start welcome
+    EXPECT_EQ(dlg.CommandLine().Present, 0);
+    EXPECT_EQ(dlg.CommandLine().AutoRecord, 0);
+    EXPECT_EQ(Text(Dlg::kIdPeriod), "");
+}
+
+TEST_F(RecorderDlgTest, StartMinimizedMinimizesTheWindow) {
+    Dlg& dlg = Make({"/SM", "/OFFORM", "CD quality"});
+    EXPECT_TRUE(dlg.windowState() & Qt::WindowMinimized);
+    EXPECT_EQ(boxes_.Count(), 0u);  // valid options: no welcome
+}
+
 TEST_F(RecorderDlgTest, AutoRecordWithoutAUsableFormatStartsNothing) {
     Dlg& dlg = Make({"/AR", "/OFILE", Path("none.wav")});
     EXPECT_FALSE(dlg.Control(Dlg::kIdRecord)->isEnabled());
