@@ -131,7 +131,16 @@ void CTrayIconDialog::MinimiseToTray() {
     // with its task-bar button, as in tray mode 0.
     if (!initialised_ || trayMode_ != 1 || !HasTrayIcon(kTrayIconId) || !isMinimized()) return;
     hiddenInTray_ = true;
-    hide();
+    // QWidget's own hide: QDialog's would also end a running exec(), and the main window runs
+    // modally for the whole life of the program.
+    QWidget::setVisible(false);
+}
+
+void CTrayIconDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Shown minimised (started minimised, then run): into the tray at once in mode 1.
+    if (initialised_ && trayMode_ == 1 && isMinimized())
+        QTimer::singleShot(0, this, [this] { MinimiseToTray(); });
 }
 
 void CTrayIconDialog::changeEvent(QEvent* event) {

@@ -144,6 +144,7 @@ protected:
     virtual void OnDropFile(const QString& path);
 
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

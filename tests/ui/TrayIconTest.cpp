@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include "resources/PictureIds.h"
 #include "resources/pictures/Pictures.h"
@@ -149,6 +150,50 @@ TEST(TrayIcon, ModeOneMinimisesIntoTheTrayAndALeftClickBringsTheWindowBack) {
         EXPECT_FALSE(dialog.isMinimized());
         EXPECT_FALSE(dialog.HiddenInTray());
     }
+}
+
+TEST(TrayIcon, AModalRunSurvivesMinimisingIntoTheTray) {
+    // The main window runs modally for the whole program: hiding it into the tray must not
+    // end that run.
+    RecordingTrayDialog dialog(true);
+    dialog.ApplyTrayMode(1);
+    dialog.MarkInitialised();
+    bool wasHidden = false;
+    QTimer steps;
+    steps.setInterval(20);
+    int step = 0;
+    QObject::connect(&steps, &QTimer::timeout, &dialog, [&] {
+        if (step == 0 && dialog.isVisible()) {
+            dialog.showMinimized();
+            step = 1;
+        } else if (step == 1 && dialog.HiddenInTray()) {
+            wasHidden = !dialog.isVisible();
+            dialog.OnTrayNotify(1145, CTrayIconDialog::kTrayLeftUp);
+            step = 2;
+        } else if (step == 2 && dialog.isVisible()) {
+            dialog.done(5);
+            step = 3;
+        }
+    });
+    steps.start();
+    QTimer::singleShot(10000, &dialog, [&] { dialog.done(99); });  // never hang
+    const int result = dialog.exec();
+    EXPECT_EQ(step, 3);
+    EXPECT_TRUE(wasHidden);
+    EXPECT_EQ(result, 5);
+}
+
+TEST(TrayIcon, AWindowShownMinimisedInModeOneGoesStraightIntoTheTray) {
+    RecordingTrayDialog dialog(true);
+    dialog.ApplyTrayMode(1);
+    dialog.MarkInitialised();
+    dialog.setWindowState(Qt::WindowMinimized);  // started minimised
+    dialog.show();
+    ASSERT_TRUE(ProcessUntil([&] { return dialog.HiddenInTray(); }));
+    EXPECT_FALSE(dialog.isVisible());
+    dialog.OnTrayNotify(1145, CTrayIconDialog::kTrayLeftDown);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(dialog.isMinimized());
 }
 
 TEST(TrayIcon, ModeTwoKeepsTheTaskBarButtonAndModeZeroBringsAHiddenWindowBack) {
