@@ -1,0 +1,153 @@
+// The notification icon on a real X server with a real notification area: a private Xvfb
+// display with the small tray host "trayer". The icon must appear (be embedded in the tray),
+// a minimised window in tray mode 1 must leave the screen, and the icon's click must bring
+// it back. This binary makes its own QApplication on that display (xcb platform), never on
+// the user's desktop; it skips when Xvfb, trayer or the xcb platform is missing.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <fcntl.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "tests/ui/QtTestHelpers.h"
+#include "ui/CTrayIconDialog.h"
+
+extern char** environ;
+
+namespace tw {
+namespace {
+
+bool OnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        const size_t end = dirs.find(':', start);
+        const std::string dir = dirs.substr(start, end == std::string::npos ? end : end - start);
+        if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return false;
+}
+
+// A child process that is ended (and reaped) when this goes.
+class Child {
+public:
+    Child() = default;
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+    bool Start(std::vector<std::string> args, posix_spawn_file_actions_t* actions = nullptr) {
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        return posix_spawnp(&pid_, argv[0], actions, nullptr, argv.data(), environ) == 0;
+    }
+    bool Running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// Starts Xvfb on a free display; the display name, or empty on failure.
+std::string StartXvfb(Child& xvfb) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // The read end goes first: it may itself be descriptor 3.
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const bool started = xvfb.Start({"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen",
+                                     "0", "800x600x24"},
+                                    &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string number;
+    char c = 0;
+    // Xvfb writes the number once the display is ready; the read ends when it does (or dies).
+    while (started && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    return number.empty() ? std::string() : ":" + number;
+}
+
+class TrayHostDialog : public CTrayIconDialog {};
+
+TEST(TrayHost, IconAppearsInARealNotificationAreaAndBringsTheWindowBack) {
+    if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    if (!OnPath("trayer")) GTEST_SKIP() << "the tray host trayer is not installed";
+    Child xvfb;
+    const std::string display = StartXvfb(xvfb);
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // Never reach a notification service of the user's own session bus.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    unsetenv("WAYLAND_DISPLAY");
+
+    static int argc = 1;
+    static char name[] = "test_ui_tray_host";
+    static char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    if (QApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "no xcb platform";
+
+    {
+        // Before the tray host runs there is no notification area: the calls fail.
+        TrayHostDialog dialog;
+        EXPECT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+        dialog.ApplyTrayMode(1);
+        EXPECT_FALSE(dialog.HasTrayIcon(1145));
+    }
+
+    Child trayer;
+    ASSERT_TRUE(trayer.Start({"trayer", "--expand", "true", "--widthtype", "request"}));
+    ASSERT_TRUE(test::ProcessUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }))
+        << "the tray host did not take the notification area";
+
+    TrayHostDialog dialog;
+    dialog.ApplyTrayMode(1);
+    dialog.MarkInitialised();
+    ASSERT_TRUE(dialog.HasTrayIcon(1145));
+    QSystemTrayIcon* icon = dialog.TrayIcon(1145);
+    EXPECT_TRUE(icon->isVisible());
+    EXPECT_EQ(icon->toolTip(), "Tapewise");
+    // Embedded by the host: the icon gets a place on the screen.
+    EXPECT_TRUE(test::ProcessUntil([icon] { return !icon->geometry().isEmpty(); }));
+
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.showMinimized();
+    ASSERT_TRUE(test::ProcessUntil([&] { return dialog.HiddenInTray(); }));
+    EXPECT_FALSE(dialog.isVisible());
+    // The icon's own click, as the tray host delivers it.
+    emit icon->activated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(test::ProcessUntil([&] { return !dialog.isMinimized(); }));
+    EXPECT_TRUE(trayer.Running());
+
+    dialog.ApplyTrayMode(0);
+    EXPECT_FALSE(dialog.HasTrayIcon(1145));
+}
+
+}  // namespace
+}  // namespace tw
