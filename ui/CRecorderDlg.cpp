@@ -3,20 +3,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QContextMenuEvent>
-#include <QCursor>
-#include <QMenu>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileDialog>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPushButton>
-#include <QShortcut>
-#include <QSystemTrayIcon>
 #include <QTimerEvent>
 #include <QUrl>
 #include <cassert>
@@ -59,8 +50,6 @@ std::int64_t gPausedLagCs = 0;
 
 constexpr unsigned kIdsProduct = 1;
 constexpr unsigned kIdsVersion = 2;
-constexpr unsigned kIdsContinue = 1126;
-constexpr unsigned kIdsPauseMenu = 1127;
 constexpr unsigned kIdsAllFilter = 1128;
 constexpr unsigned kIdsPlay = 1143;
 constexpr unsigned kIdsExecute = 1145;
@@ -79,7 +68,7 @@ std::int64_t CRecorderDlg::ProcessClockMs() {
 int CRecorderDlg::ExitAttempts() { return gExitAttempts; }
 
 CRecorderDlg::CRecorderDlg(RecorderDlgEnvironment environment, QWidget* parent)
-    : QDialog(parent), env_(std::move(environment)), boxes_(*env_.boxes), sink_(this) {
+    : CTrayIconDialog(parent), env_(std::move(environment)), boxes_(*env_.boxes), sink_(this) {
     assert(env_.boxes != nullptr && env_.makeConverter && env_.shell != nullptr &&
            env_.power != nullptr);
     BuildControls();
@@ -248,13 +237,6 @@ void CRecorderDlg::BindCommands() {
     onClick(kIdBrowse, [this] { Browse(); });
     onClick(kIdMixer, [this] { StartMixer(); });
     onClick(kIdPlay, [this] { PlayRecording(); });
-    // F1: the Help window (one at a time in the whole program).
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this, [] { CHelpDialog::ShowHelp(); });
-    // Shift+F10: the popup menu at the window's top-left corner.
-    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
-    connect(menuKey, &QShortcut::activated, this,
-            [this] { ShowPopupMenu(mapToGlobal(QPoint(5, 5)), isActiveWindow()); });
     auto* edit = qobject_cast<QLineEdit*>(Control(kIdFileName));
     connect(edit, &QLineEdit::textChanged, this, [this] { templateDirty_ = true; });
     connect(qobject_cast<CActiveLabel*>(Control(kIdFormatLabel)), &CActiveLabel::clicked, this,
@@ -277,11 +259,7 @@ void CRecorderDlg::OnInitDialog() {
     converter_->Worker().SetOwner(&sink_, &boxes_);
     SetCpuImage(0);
     timerId_ = startTimer(kTimerPeriodMs);
-    for (int id = 1000; id <= 1027; ++id) {
-        const std::string& tip = LoadString(static_cast<unsigned>(id));
-        if (QWidget* w = Control(id); w != nullptr && !tip.empty())
-            w->setToolTip(QString::fromStdString(tip));
-    }
+    toolTips_.Register(controls_);
     LoadInitialState();
     RefreshPeriodLabel();
     SetIdleTitle();
@@ -292,6 +270,7 @@ void CRecorderDlg::OnInitDialog() {
     }
     ShowWelcome(GetIntItem(item::RunCounter), commandLine_->Present != 0, boxes_);
     initialised_ = true;
+    MarkInitialised();
     if (commandLine_->StartMinimized != 0) setWindowState(windowState() | Qt::WindowMinimized);
 }
 
@@ -349,15 +328,9 @@ void CRecorderDlg::ApplySettings() {
     const int fast = GetIntItem(item::QuickConvMode);
     converter_->SetFastMode(fast);
     SetChecked(kIdFast, fast != 0);
-    trayMode_ = GetIntItem(item::ViewTapewiseIn);
     trayFlash_ = GetIntItem(item::StstemTrayIconFlash) != 0;
-    ApplyTrayMode();
-    const bool tips = GetIntItem(item::UseToolTips) != 0;
-    for (int id = 1000; id <= 1027; ++id) {
-        if (QWidget* w = Control(id))
-            w->setToolTip(tips ? QString::fromStdString(LoadString(static_cast<unsigned>(id)))
-                               : QString());
-    }
+    ApplyTrayMode(GetIntItem(item::ViewTapewiseIn));
+    toolTips_.SetActive(GetIntItem(item::UseToolTips) != 0);
 }
 
 int CRecorderDlg::GetIntItem(int item) const {
@@ -554,12 +527,7 @@ void CRecorderDlg::PauseSnapshot(bool force) {
     gPausedLagCs = elapsedCs - recordedCs;
 }
 
-void CRecorderDlg::SetWaitCursor(bool on) {
-    if (on == waitCursor_) return;
-    waitCursor_ = on;
-    if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
-    else QApplication::restoreOverrideCursor();
-}
+void CRecorderDlg::SetWaitCursor(bool on) { waitCursor_.Set(on); }
 
 void CRecorderDlg::StopRecording() {
     stopping_ = true;
@@ -595,17 +563,6 @@ void CRecorderDlg::reject() {
     StopRecording();
 }
 
-void CRecorderDlg::accept() {}
-
-void CRecorderDlg::keyPressEvent(QKeyEvent* event) {
-    // Escape never closes the window; Enter reaches the default button (Exit) as a click.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 void CRecorderDlg::closeEvent(QCloseEvent* event) {
     if (destroyed_) {
         event->accept();
@@ -615,22 +572,19 @@ void CRecorderDlg::closeEvent(QCloseEvent* event) {
     reject();
 }
 
-void CRecorderDlg::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
-}
-
-void CRecorderDlg::dropEvent(QDropEvent* event) {
-    if (OnDropFiles(event->mimeData()->urls())) event->acceptProposedAction();
-}
-
 bool CRecorderDlg::OnDropFiles(const QList<QUrl>& urls) {
-    // The first dropped file names the output; the others are ignored. A running recording
-    // keeps its file: only the template changes. The path is taken whole: a shortened one
-    // would name another file.
-    if (destroyed_ || urls.isEmpty() || !urls.front().isLocalFile()) return false;
-    SetText(kIdFileName, urls.front().toLocalFile().toStdString());
-    ApplyTemplate();
+    const QString path = FirstDroppedLocalFile(urls);
+    if (path.isEmpty()) return false;
+    OnDropFile(path);
     return true;
+}
+
+void CRecorderDlg::OnDropFile(const QString& path) {
+    // A running recording keeps its file: only the template changes (the field is disabled
+    // then, the drop reaches it all the same).
+    if (destroyed_) return;
+    SetText(kIdFileName, path.toStdString());
+    ApplyTemplate();
 }
 
 void CRecorderDlg::EndDialog(int result) {
@@ -650,46 +604,23 @@ void CRecorderDlg::OnDestroy() {
     timerId_ = 0;
     FreeRing();
     inhibitor_->RecordingStopped();  // also when a third Exit did not wait for the stop
-    trayIcon_.reset();
+    DeleteTrayIcon(kTrayIconId);
     SetWaitCursor(false);
 }
 
 // ---- Menus --------------------------------------------------------------------------------
 
-std::unique_ptr<QMenu> CRecorderDlg::BuildPopupMenu(bool active) {
-    auto menu = std::make_unique<QMenu>(this);
-    auto add = [&](const char* text, int command) {
-        QAction* action = menu->addAction(QString::fromUtf8(text));
-        action->setData(command);
-        return action;
-    };
-    if (active) {
-        add("&About", kCmdAbout);
-        add("&Help", kCmdHelp);
-        menu->addSeparator();
-        add("&Options", kCmdOptions);
-        menu->addSeparator();
-        add("E&xit", kIdExit);
-    } else {
-        add("&Record", kIdRecord)->setEnabled(Control(kIdRecord)->isEnabled());
-        const bool paused = recorder_->Status() == CRecordThread::kStatusPaused;
-        add(LoadString(paused ? kIdsContinue : kIdsPauseMenu).c_str(), kIdPause)
-            ->setEnabled(Control(kIdPause)->isEnabled());
-        add("&Stop", kIdStop);
-        menu->addSeparator();
-        add("E&xit", kIdExit);
-    }
-    return menu;
+RecordingMenuState CRecorderDlg::PopupMenuState() const {
+    RecordingMenuState state;
+    state.paused = recorder_->Status() == CRecordThread::kStatusPaused;
+    state.recordEnabled = Control(kIdRecord)->isEnabled();
+    state.pauseEnabled = Control(kIdPause)->isEnabled();
+    return state;
 }
 
-void CRecorderDlg::ShowPopupMenu(const QPoint& globalPos, bool active) {
-    const std::unique_ptr<QMenu> menu = BuildPopupMenu(active);
-    if (QAction* chosen = menu->exec(globalPos)) OnCommand(chosen->data().toInt());
-}
+void CRecorderDlg::OnMenuCommand(int command) { OnCommand(command); }
 
-void CRecorderDlg::contextMenuEvent(QContextMenuEvent* event) {
-    ShowPopupMenu(event->globalPos(), isActiveWindow());
-}
+void CRecorderDlg::OnHelp() { CHelpDialog::ShowHelp(); }
 
 void CRecorderDlg::OnCommand(int command) {
     if (destroyed_) return;
@@ -718,44 +649,6 @@ void CRecorderDlg::OnCommand(int command) {
         }
         default: break;
     }
-}
-
-// ---- Notification icon --------------------------------------------------------------------
-
-void CRecorderDlg::ApplyTrayMode() {
-    if (trayMode_ == 0) {
-        // Task bar only: the icon goes; the window keeps its task-bar button throughout here.
-        if (initialised_) trayIcon_.reset();
-        return;
-    }
-    if (trayMode_ != 1 && trayMode_ != 2) return;
-    // Without a notification area the icon calls fail silently.
-    if (!trayIcon_ && QSystemTrayIcon::isSystemTrayAvailable()) {
-        trayIcon_ = std::make_unique<QSystemTrayIcon>(picture::LoadIcon(picture::kTrayIcon), this);
-        trayIcon_->setToolTip(QString::fromStdString(LoadString(kIdsProduct)));
-        connect(trayIcon_.get(), &QSystemTrayIcon::activated, this,
-                [this](QSystemTrayIcon::ActivationReason reason) {
-                    if (reason == QSystemTrayIcon::Context) {
-                        // The dialog is not the active window then: the recording menu.
-                        ShowPopupMenu(QCursor::pos(), false);
-                    } else if (reason == QSystemTrayIcon::Trigger ||
-                               reason == QSystemTrayIcon::DoubleClick) {
-                        showNormal();
-                        raise();
-                        activateWindow();
-                    }
-                });
-        trayIcon_->show();
-    }
-    SetTrayIcon(false);
-}
-
-void CRecorderDlg::SetTrayIcon(bool recording) {
-    if (trayMode_ == 0) return;
-    trayRecordingImage_ = recording;
-    if (trayIcon_)
-        trayIcon_->setIcon(
-            picture::LoadIcon(recording ? picture::kTrayIconRecording : picture::kTrayIcon));
 }
 
 // ---- Period --------------------------------------------------------------------------------

@@ -14,7 +14,6 @@
 //
 // User-interface thread only.
 
-#include <QDialog>
 #include <QList>
 #include <QPointer>
 #include <QUrl>
@@ -34,14 +33,15 @@
 #include "platform/prompt/MessageBoxes.h"
 #include "ui/ConverterPort.h"
 #include "ui/DialogMessageSink.h"
+#include "ui/ControlToolTips.h"
+#include "ui/CTrayIconDialog.h"
 #include "ui/StatusText.h"
+#include "ui/WaitCursor.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QAbstractButton;
-class QSystemTrayIcon;
-class QMenu;
 
 namespace tw {
 
@@ -78,7 +78,7 @@ struct RecorderDlgEnvironment {
     std::function<bool(CAudioSourceDlg& dialog)> runAudioSource;
 };
 
-class CRecorderDlg : public QDialog {
+class CRecorderDlg : public CTrayIconDialog {
     Q_OBJECT
 public:
     // Control ids of template 102.
@@ -111,8 +111,6 @@ public:
         kIdSource = 1027,
         kIdSourceCaption = 1034,
     };
-    // Commands of the popup menu besides the button ids.
-    enum Command : int { kCmdAbout = 16, kCmdHelp = 32, kCmdOptions = 48 };
 
     static constexpr int kTemplateWidthDu = 233;
     static constexpr int kTemplateHeightDu = 106;
@@ -150,10 +148,6 @@ public:
     // A command of a menu or button: Record, Pause, Stop, Exit (ids of their buttons) and
     // About, Help, Options.
     void OnCommand(int command);
-    // The popup menu: 105 (About, Help, Options, Exit) when the window is active, else 151
-    // (Record, Pause or Continue, Stop, Exit; greyed as their buttons are).
-    std::unique_ptr<QMenu> BuildPopupMenu(bool active);
-    void ShowPopupMenu(const QPoint& globalPos, bool active);
     // Files dropped on the window: the first one's path goes into the name field.
     bool OnDropFiles(const QList<QUrl>& urls);
 
@@ -165,8 +159,6 @@ public:
     std::uint32_t MsPerBuffer() const { return msPerBuffer_; }
     int RingBuffers() const { return ringBuffers_; }
     int CpuImage() const { return cpuImage_; }
-    // The notification icon's image: true while it shows the recording picture.
-    bool TrayShowsRecording() const { return trayRecordingImage_; }
     // A sleep inhibitor is held (from the converter's start to its stop report).
     bool InhibitsSleep() const { return inhibitor_->Held(); }
     bool Destroyed() const { return destroyed_; }
@@ -178,17 +170,16 @@ public:
 
     // The Exit sequence (Exit button, menu Exit, the window's close box).
     void reject() override;
-    // Enter and the OK command do nothing.
-    void accept() override;
 
 protected:
     bool event(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
+    // The desktop side (menus, Help, drops), from the notification-icon dialog.
+    RecordingMenuState PopupMenuState() const override;
+    void OnMenuCommand(int command) override;
+    void OnHelp() override;
+    void OnDropFile(const QString& path) override;
 
 private:
     void BuildControls();
@@ -216,8 +207,6 @@ private:
     void ShowRecordingControls();
     void ShowIdleControls();
     void SetCpuImage(int index);
-    void ApplyTrayMode();
-    void SetTrayIcon(bool recording);
     void SetWaitCursor(bool on);
     void ToggleOscilloscope();
     OutputLocationSettings LocationSettings() const;
@@ -268,12 +257,10 @@ private:
 
     std::map<int, QWidget*> controls_;
     COscilloscope* scope_ = nullptr;  // control 1016, drawn into by the recording thread
-    std::unique_ptr<QSystemTrayIcon> trayIcon_;  // only where a notification area exists
-    bool trayRecordingImage_ = false;
+    ControlToolTips toolTips_;
 
     // Dialog state.
     bool initialised_ = false;
-    int trayMode_ = 0;
     bool trayFlash_ = false;
     int ringBuffers_ = 0;
     std::uint32_t msPerBuffer_ = 0;
@@ -284,7 +271,7 @@ private:
     // From Record's start request to the converter's stop report.
     bool cycleRunning_ = false;
     int stopPresses_ = 0;
-    bool waitCursor_ = false;
+    WaitCursor waitCursor_;  // shown while a stop is in progress
     bool destroyed_ = false;
     int timerId_ = 0;
     int cpuImage_ = -1;
