@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
         dialog.OnRecord();
         const bool recording = WaitUntil(
             [&] {
-                return dialog.ControlText(CRecorderDlg::kIdRecordingTime).startsWith(
-                    QStringLiteral("0:00:0%1").arg(seconds));
+                return dialog.ControlText(CRecorderDlg::kIdRecordingTime)
+                    .startsWith(QStringLiteral("0:00:0%1").arg(seconds));
             },
             (seconds + 20) * 1000);
         if (!recording) {
@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
         WaitUntil([&] { return dialog.Destroyed(); }, 20000);
     }
     for (const ShownBox& box : boxes.Shown())
-        std::fprintf(stderr, "main_window_shot: box \"%s\": %s\n", box.caption.c_str(), box.text.c_str());
+        std::fprintf(stderr, "main_window_shot: box \"%s\": %s\n", box.caption.c_str(),
+                     box.text.c_str());
     return result;
 }

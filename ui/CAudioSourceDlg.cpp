@@ -41,10 +41,14 @@ CAudioSourceDlg::CAudioSourceDlg(wavein::WaveInService& waveIn, QWidget* parent)
 
 QWidget* CAudioSourceDlg::Control(int id) const {
     switch (id) {
-        case kListId: return list_;
-        case kOkId: return ok_;
-        case kCancelId: return cancel_;
-        default: return nullptr;
+        case kListId:
+            return list_;
+        case kOkId:
+            return ok_;
+        case kCancelId:
+            return cancel_;
+        default:
+            return nullptr;
     }
 }
 

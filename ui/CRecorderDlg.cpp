@@ -15,10 +15,10 @@
 #include "app/CAboutDialog.h"
 #include "app/CHelpDialog.h"
 #include "app/COptionsPropertySheet.h"
-#include "app/WaveInDeviceList.h"
 #include "app/CShutdownDlg.h"
 #include "app/Priorities.h"
 #include "app/RunOutcome.h"
+#include "app/WaveInDeviceList.h"
 #include "app/Welcome.h"
 #include "engine/EngineMessages.h"
 #include "output/CRecordingOutput.h"
@@ -82,9 +82,7 @@ CRecorderDlg::CRecorderDlg(RecorderDlgEnvironment environment, QWidget* parent)
     OnInitDialog();
 }
 
-CRecorderDlg::~CRecorderDlg() {
-    OnDestroy();
-}
+CRecorderDlg::~CRecorderDlg() { OnDestroy(); }
 
 // ---- Controls ----------------------------------------------------------------------------
 
@@ -171,7 +169,15 @@ void CRecorderDlg::BuildControls() {
                 w = line;
                 break;
             }
+            case ControlClass::GroupBox:
+            case ControlClass::RadioButton:
+            case ControlClass::CheckBox:
+            case ControlClass::DropDownList:
+            case ControlClass::Trackbar:
+                // Controls of the options pages; template 102 holds none of them.
+                break;
         }
+        if (w == nullptr) continue;
         if ((c.style & kStyleDisabled) != 0) w->setEnabled(false);
         if (c.id != kNoId) {
             w->setObjectName(QStringLiteral("control%1").arg(c.id));
@@ -200,8 +206,8 @@ void CRecorderDlg::SetText(int id, const std::string& text) {
         active->SetText(value);
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
         label->setText(value);
-    }
-    else if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setText(value);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(w))
+        edit->setText(value);
 }
 
 bool CRecorderDlg::IsChecked(int id) const {
@@ -210,7 +216,8 @@ bool CRecorderDlg::IsChecked(int id) const {
 }
 
 void CRecorderDlg::SetChecked(int id, bool checked) {
-    if (auto* button = qobject_cast<CBitmapButtonPlus*>(Control(id))) button->SetCheck(checked ? 1 : 0);
+    if (auto* button = qobject_cast<CBitmapButtonPlus*>(Control(id)))
+        button->SetCheck(checked ? 1 : 0);
 }
 
 void CRecorderDlg::Enable(int id, bool enabled) {
@@ -265,8 +272,10 @@ void CRecorderDlg::OnInitDialog() {
     SetIdleTitle();
     ShowIdleControls();
     if (commandLine_->AutoRecord != 0) {
-        if (Control(kIdRecord)->isEnabled()) sink_.Post(WM_AUTO_RECORD, 0, 0);
-        else if (env_.outcome != nullptr) env_.outcome->AutoRecordNotStarted();
+        if (Control(kIdRecord)->isEnabled())
+            sink_.Post(WM_AUTO_RECORD, 0, 0);
+        else if (env_.outcome != nullptr)
+            env_.outcome->AutoRecordNotStarted();
     }
     ShowWelcome(GetIntItem(item::RunCounter), commandLine_->Present != 0, boxes_);
     initialised_ = true;
@@ -298,7 +307,7 @@ void CRecorderDlg::LoadInitialState() {
     UpdateCfgButton();
     UpdateInfoButton();
     const std::string file = commandLine_->OutputFileName.empty() ? GetStringItem(item::FileName)
-                                                                   : commandLine_->OutputFileName;
+                                                                  : commandLine_->OutputFileName;
     SetText(kIdFileName, file);
     ApplyTemplate();
     SetChecked(kIdWave, GetIntItem(item::FileExtension) != 1);
@@ -355,10 +364,8 @@ void CRecorderDlg::FreeRing() {
 int CRecorderDlg::AllocateRing() {
     FreeRing();
     const WAVEFORMATEX* capture = recorder_->CaptureFormat();
-    if (capture == nullptr || capture->wFormatTag == 0 || capture->nAvgBytesPerSec == 0)
-        return -1;
-    ringBuffers_ =
-        (GetIntItem(item::TotalBuffTime) + 1) + (GetIntItem(item::BeReadyTime) + 1);
+    if (capture == nullptr || capture->wFormatTag == 0 || capture->nAvgBytesPerSec == 0) return -1;
+    ringBuffers_ = (GetIntItem(item::TotalBuffTime) + 1) + (GetIntItem(item::BeReadyTime) + 1);
     const int ready = GetIntItem(item::BeReadyTime) + 1;
     // A negative count (from a hand-edited settings file) cannot be allocated either.
     if (ringBuffers_ <= 0 || ready <= 0) return -1;
@@ -426,7 +433,9 @@ void CRecorderDlg::ApplyPriorities() {
     // class goes first and the thread priorities are laid over it.
     sync::SetProcessClass(choice.process);
     auto level = [](sync::ThreadPriority p) {
-        return p == sync::ThreadPriority::AboveNormal ? 1 : p == sync::ThreadPriority::Highest ? 2 : 0;
+        return p == sync::ThreadPriority::AboveNormal ? 1
+               : p == sync::ThreadPriority::Highest   ? 2
+                                                      : 0;
     };
     if (recorder_->HasThread()) recorder_->SetPriority(level(choice.recordingThread));
     if (converter_->Worker().HasThread())
@@ -496,8 +505,7 @@ void CRecorderDlg::ToggleOscilloscope() {
 void CRecorderDlg::OnRecord() {
     if (destroyed_) return;
     stopPresses_ = 0;
-    const int wanted =
-        (GetIntItem(item::TotalBuffTime) + 1) + (GetIntItem(item::BeReadyTime) + 1);
+    const int wanted = (GetIntItem(item::TotalBuffTime) + 1) + (GetIntItem(item::BeReadyTime) + 1);
     if (ringBuffers_ != wanted) RebuildEngine();
     ApplyBufferMode();
     StoreFastMode();
@@ -631,14 +639,20 @@ void CRecorderDlg::OnCommand(int command) {
         case kIdPause:
             if (Control(kIdPause)->isEnabled()) OnPause();
             break;
-        case kIdStop: OnStopButton(); break;
-        case kIdExit: reject(); break;
+        case kIdStop:
+            OnStopButton();
+            break;
+        case kIdExit:
+            reject();
+            break;
         case kCmdAbout: {
             CAboutDialog about(*env_.shell, boxes_, this);
             about.exec();
             break;
         }
-        case kCmdHelp: CHelpDialog::ShowHelp(); break;
+        case kCmdHelp:
+            CHelpDialog::ShowHelp();
+            break;
         case kCmdOptions: {
             COptionsPropertySheet sheet(settings_.get(), boxes_, WaveInDeviceList(waveIn_), this);
             if (sheet.DoModal() == COptionsPropertySheet::kIdOk) {
@@ -647,7 +661,8 @@ void CRecorderDlg::OnCommand(int command) {
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -663,8 +678,10 @@ void CRecorderDlg::PeriodCheck() {
     if (commandLine_->AutoExit >= 2) {
         // Modal inside the timer message: the workers' messages go on arriving meanwhile.
         CShutdownDlg countdown(commandLine_->AutoExit - 1, *env_.power, boxes_, this);
-        if (env_.runShutdown) env_.runShutdown(countdown);
-        else countdown.exec();
+        if (env_.runShutdown)
+            env_.runShutdown(countdown);
+        else
+            countdown.exec();
     }
     reject();
 }
@@ -729,13 +746,26 @@ void CRecorderDlg::HandleEngineMessage(std::uint32_t message, std::intptr_t wPar
             // Refused by the output location (the file cannot be created, or not replaced).
             if (!cycleRunning_ && env_.outcome != nullptr) env_.outcome->AutoRecordNotStarted();
             break;
-        case WM_WORKER_STARTED: OnWorkerStarted(wParam); break;
-        case WM_WORKER_STOPPED: OnWorkerStopped(wParam); break;
-        case WM_WORKER_PAUSED: OnWorkerPaused(lParam); break;
-        case WM_REC_POSITION: OnRecPosition(); break;
-        case WM_CONV_PROGRESS: OnConvProgress(lParam); break;
-        case WM_FILE_SPLIT: OnFileSplit(); break;
-        default: break;
+        case WM_WORKER_STARTED:
+            OnWorkerStarted(wParam);
+            break;
+        case WM_WORKER_STOPPED:
+            OnWorkerStopped(wParam);
+            break;
+        case WM_WORKER_PAUSED:
+            OnWorkerPaused(lParam);
+            break;
+        case WM_REC_POSITION:
+            OnRecPosition();
+            break;
+        case WM_CONV_PROGRESS:
+            OnConvProgress(lParam);
+            break;
+        case WM_FILE_SPLIT:
+            OnFileSplit();
+            break;
+        default:
+            break;
     }
 }
 
@@ -831,8 +861,8 @@ void CRecorderDlg::RefreshRecordingTime() {
 }
 
 void CRecorderDlg::RefreshWrittenTime() {
-    SetText(kIdWrittenTime,
-            TimeText(BytesToHundredths(converter_->BytesWritten(), &converter_->OutputFormat().format)));
+    SetText(kIdWrittenTime, TimeText(BytesToHundredths(converter_->BytesWritten(),
+                                                       &converter_->OutputFormat().format)));
 }
 
 void CRecorderDlg::RefreshSize() { SetText(kIdSize, SizeText(converter_->BytesWritten())); }
@@ -873,8 +903,8 @@ void CRecorderDlg::RefreshPeriodLabel() {
 void CRecorderDlg::ChooseSource() {
     CAudioSourceDlg dialog(recorder_->WaveIn(), this);
     dialog.selection = GetIntItem(item::RecordingDevice);
-    const bool ok = env_.runAudioSource ? env_.runAudioSource(dialog)
-                                        : dialog.exec() == QDialog::Accepted;
+    const bool ok =
+        env_.runAudioSource ? env_.runAudioSource(dialog) : dialog.exec() == QDialog::Accepted;
     if (!ok) return;
     settings_->SetInt(item::RecordingDevice, dialog.selection);
     settings_->SaveItem(item::RecordingDevice);
@@ -922,8 +952,8 @@ void CRecorderDlg::PlayRecording() {
     const ShellResult result = env_.shell->Open(name);
     if (!result.ok) {
         boxes_.Ask(LoadString(kIdsProduct),
-                   LoadString(kIdsPlay) + ":   " + name + "\n\n" + result.reason,
-                   MsgIcon::Warning, MsgButtons::Ok);
+                   LoadString(kIdsPlay) + ":   " + name + "\n\n" + result.reason, MsgIcon::Warning,
+                   MsgButtons::Ok);
     }
 }
 

@@ -31,10 +31,10 @@
 #include "engine/CRecordThread.h"
 #include "output/COutputLocation.h"
 #include "platform/prompt/MessageBoxes.h"
+#include "ui/CTrayIconDialog.h"
+#include "ui/ControlToolTips.h"
 #include "ui/ConverterPort.h"
 #include "ui/DialogMessageSink.h"
-#include "ui/ControlToolTips.h"
-#include "ui/CTrayIconDialog.h"
 #include "ui/StatusText.h"
 #include "ui/WaitCursor.h"
 
@@ -56,9 +56,9 @@ class COscilloscope;
 // What the main window is built from. `boxes`, `makeConverter`, `shell` and `power` are
 // required; the rest has a default that is the program's own.
 struct RecorderDlgEnvironment {
-    std::string settingsPath;             // the settings file ("Tapewise.ini")
-    std::vector<std::string> arguments;   // the command line after the program path
-    MessageBoxes* boxes = nullptr;        // every message box of the window and the engine
+    std::string settingsPath;            // the settings file ("Tapewise.ini")
+    std::vector<std::string> arguments;  // the command line after the program path
+    MessageBoxes* boxes = nullptr;       // every message box of the window and the engine
     // Makes the conversion worker for the ring (worker id 2).
     std::function<std::unique_ptr<ConverterPort>(CBufferRing*)> makeConverter;
     // The wave input; null: the program's own (the test input when TAPEWISE_TEST_INPUT is set).

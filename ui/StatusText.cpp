@@ -81,9 +81,7 @@ std::optional<std::uint32_t> CpuPercent(std::uint32_t conversionMs, std::uint32_
     return static_cast<std::uint32_t>(percent);
 }
 
-std::string CpuPercentText(std::uint32_t percent) {
-    return std::to_string(percent) + "%";
-}
+std::string CpuPercentText(std::uint32_t percent) { return std::to_string(percent) + "%"; }
 
 int CpuIndicatorLevel(std::uint32_t percent) {
     const std::uint64_t p = percent > 100 ? 100 : percent;
@@ -95,9 +93,9 @@ int CpuIndicatorLevel(std::uint32_t percent) {
 
 PeriodLabel PeriodLabelFor(std::int32_t periodSeconds) {
     if (periodSeconds <= 0) return {};
-    return PeriodLabel{LoadString(kIdsPeriod) +
-                           PeriodTimeText(static_cast<std::uint64_t>(periodSeconds) * 100),
-                       true};
+    return PeriodLabel{
+        LoadString(kIdsPeriod) + PeriodTimeText(static_cast<std::uint64_t>(periodSeconds) * 100),
+        true};
 }
 
 StateField::Refresh StateField::Tick(int streamState, bool recorderPaused, bool trayFlash) {

@@ -1,6 +1,6 @@
-#include "ui/DialogFilter.h"
-
 #include <gtest/gtest.h>
+
+#include "ui/DialogFilter.h"
 
 namespace tw {
 namespace {

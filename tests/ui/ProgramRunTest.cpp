@@ -69,8 +69,8 @@ protected:
     QString stderr_;
 };
 
-const QStringList kTimedRun = {"/AR", "/P", "3", "/AX", "/OFILE", "take *d *t.wav", "/OFFORM",
-                               "CD quality"};
+const QStringList kTimedRun = {"/AR",     "/P",        "3", "/AX", "/OFILE", "take *d *t.wav",
+                               "/OFFORM", "CD quality"};
 
 TEST_F(ProgramRun, TimedAutomaticRecordingOnTheOffscreenPlatformRecordsStopsAndExits) {
     env_.insert("QT_QPA_PLATFORM", "offscreen");

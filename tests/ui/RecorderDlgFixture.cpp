@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "ui/ConvertThreadPort.h"
 #include "ui/CBitmapButtonPlus.h"
+#include "ui/ConvertThreadPort.h"
 
 namespace tw::test {
 

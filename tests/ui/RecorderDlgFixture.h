@@ -18,9 +18,9 @@
 #include "platform/power/FakePowerControl.h"
 #include "platform/prompt/ScriptedMessageBoxes.h"
 #include "platform/shell/FakeShell.h"
+#include "tests/ui/ScriptedCodecDialogs.h"
 #include "ui/CAudioSourceDlg.h"
 #include "ui/CRecorderDlg.h"
-#include "tests/ui/ScriptedCodecDialogs.h"
 
 namespace tw::test {
 

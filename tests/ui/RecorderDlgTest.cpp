@@ -6,21 +6,21 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QUrl>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QUrl>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 
+#include "app/CShutdownDlg.h"
 #include "engine/EngineMessages.h"
 #include "platform/codec/CodecManager.h"
 #include "platform/wavein/TestWaveIn.h"
 #include "tests/ui/RecorderDlgFixture.h"
 #include "ui/CAudioSourceDlg.h"
 #include "ui/CBitmapButtonPlus.h"
-#include "app/CShutdownDlg.h"
 
 namespace tw::test {
 namespace {
@@ -33,7 +33,9 @@ long long Hundredths(const QString& text) {
     const auto m = form.match(text);
     if (!m.hasMatch()) return -1;
     return ((m.captured(1).toLongLong() * 60 + m.captured(2).toLongLong()) * 60 +
-            m.captured(3).toLongLong()) * 100 + m.captured(4).toLongLong();
+            m.captured(3).toLongLong()) *
+               100 +
+           m.captured(4).toLongLong();
 }
 
 // The exact byte count of the size field ("1.43MB (1500000)" or "512").
@@ -70,9 +72,9 @@ TEST_F(RecorderDlgTest, StartsReadyWithTheNamedFormatTheFileNameAndTheIdleTitle)
     EXPECT_EQ(Text(Dlg::kIdPeriod), "");
     EXPECT_FALSE(dlg.Control(Dlg::kIdPeriod)->isEnabled());
     EXPECT_EQ(Text(Dlg::kIdRecordingTime), "-");  // untouched until recording
-    EXPECT_EQ(dlg.RingBuffers(), 12);               // 5 + 1 + 5 + 1 one-second buffers
+    EXPECT_EQ(dlg.RingBuffers(), 12);             // 5 + 1 + 5 + 1 one-second buffers
     EXPECT_EQ(dlg.MsPerBuffer(), 1000u);
-    EXPECT_EQ(boxes_.Count(), 0u);                  // no welcome with valid options
+    EXPECT_EQ(boxes_.Count(), 0u);  // no welcome with valid options
 }
 
 TEST_F(RecorderDlgTest, RecordPauseContinueStopWritesAFileOfTheRecordedLength) {
@@ -111,8 +113,8 @@ TEST_F(RecorderDlgTest, RecordPauseContinueStopWritesAFileOfTheRecordedLength) {
     // the period clock skips the pause
     EXPECT_GT(dlg.StartClockMs(), clockAtPause);
     const long long timeAtContinue = Hundredths(Text(Dlg::kIdRecordingTime));
-    ASSERT_TRUE(WaitUntil(
-        [&] { return Hundredths(Text(Dlg::kIdRecordingTime)) >= timeAtContinue + 200; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return Hundredths(Text(Dlg::kIdRecordingTime)) >= timeAtContinue + 200; }));
 
     Click(Dlg::kIdStop);
     EXPECT_TRUE(dlg.Stopping());
@@ -245,7 +247,7 @@ TEST_F(RecorderDlgTest, AutoRecordWithoutAUsableFormatStartsNothing) {
 
 TEST_F(RecorderDlgTest, ChoosingAFormatWritesItAtOnceAndRecordsInIt) {
     Dlg& dlg = Make({"/OFILE", Path("adpcm.wav")});
-    codecDialogs_.choice.reset();   // cancelled: nothing changes
+    codecDialogs_.choice.reset();  // cancelled: nothing changes
     dlg.ChooseFormat();
     EXPECT_EQ(codecDialogs_.chooserRuns, 1);
     EXPECT_FALSE(dlg.Control(Dlg::kIdRecord)->isEnabled());
@@ -257,7 +259,8 @@ TEST_F(RecorderDlgTest, ChoosingAFormatWritesItAtOnceAndRecordsInIt) {
     codecDialogs_.choice = formats.front();
     codecDialogs_.choiceName = "my adpcm";
     dlg.ChooseFormat();
-    EXPECT_TRUE(Text(Dlg::kIdFormatLabel).contains("\n")) << Text(Dlg::kIdFormatLabel).toStdString();
+    EXPECT_TRUE(Text(Dlg::kIdFormatLabel).contains("\n"))
+        << Text(Dlg::kIdFormatLabel).toStdString();
     EXPECT_TRUE(dlg.Control(Dlg::kIdRecord)->isEnabled());
     EXPECT_EQ(dlg.Recorder().CaptureFormat()->wFormatTag, 1);
     EXPECT_EQ(dlg.Ring().bufferSize, dlg.Recorder().CaptureFormat()->nAvgBytesPerSec);
@@ -273,8 +276,9 @@ TEST_F(RecorderDlgTest, ChoosingAFormatWritesItAtOnceAndRecordsInIt) {
     Click(Dlg::kIdStop);
     ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }));
     QProcess probe;
-    probe.start("ffprobe", {"-v", "error", "-show_entries", "stream=codec_name", "-of",
-                            "default=noprint_wrappers=1:nokey=1", QString::fromStdString(Path("adpcm.wav"))});
+    probe.start("ffprobe",
+                {"-v", "error", "-show_entries", "stream=codec_name", "-of",
+                 "default=noprint_wrappers=1:nokey=1", QString::fromStdString(Path("adpcm.wav"))});
     ASSERT_TRUE(probe.waitForFinished(30000));
     EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), "adpcm_ima_wav");
     EXPECT_NEAR(ProbeDurationSeconds(Path("adpcm.wav")),
@@ -353,8 +357,8 @@ TEST_F(RecorderDlgTest, AutomaticExitWithAnActionRunsTheCountdownThenCloses) {
         stoppingDuringCountdown = dialog_->Stopping();
         return static_cast<int>(QDialog::Rejected);  // cancelled: closes all the same
     };
-    Dlg& dlg = Make({"/AR", "/P", "1", "/AX", "SHUTDOWN", "/OFFORM", "CD quality", "/OFILE",
-                     Path("s.wav")});
+    Dlg& dlg = Make(
+        {"/AR", "/P", "1", "/AX", "SHUTDOWN", "/OFFORM", "CD quality", "/OFILE", Path("s.wav")});
     ASSERT_TRUE(WaitUntil([&] { return dlg.Destroyed(); }));
     EXPECT_EQ(countdownMode, 3);  // shut down
     EXPECT_TRUE(stoppingDuringCountdown);

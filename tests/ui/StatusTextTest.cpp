@@ -1,11 +1,10 @@
-#include "ui/StatusText.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 
 #include "formats/WaveFormat.h"
+#include "ui/StatusText.h"
 
 namespace tw {
 namespace {
@@ -68,11 +67,11 @@ TEST(StatusText, CpuPercentRoundsTenthsAndIndicatorFollowsTheLoadTable) {
         std::uint32_t percent;
         int level;
     } const cases[] = {
-        {0, 0, 1},       {370, 37, 1},    {605, 60, 1},  // 5 tenths round down
-        {606, 61, 2},                                    // 6 tenths round up
-        {730, 73, 2},    {740, 74, 3},    {840, 84, 3},  {850, 85, 4},
-        {940, 94, 4},    {950, 95, 5},    {1000, 100, 5},
-        {1500, 150, 5},  // slower than real time: shown as it is, indicator at the top
+        {0, 0, 1},    {370, 37, 1},   {605, 60, 1},  // 5 tenths round down
+        {606, 61, 2},                                // 6 tenths round up
+        {730, 73, 2}, {740, 74, 3},   {840, 84, 3},   {850, 85, 4}, {940, 94, 4},
+        {950, 95, 5}, {1000, 100, 5}, {1500, 150, 5},  // slower than real time: shown as it is,
+                                                       // indicator at the top
     };
     for (const Case& c : cases) {
         const auto percent = CpuPercent(c.ms, 1000);
