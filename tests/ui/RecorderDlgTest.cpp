@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -553,6 +554,29 @@ TEST_F(RecorderDlgTest, StopPressedAgainWhileConvertingDropsTheBacklogThenRebuil
     ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }));
     EXPECT_EQ(dlg.Converter().StreamState(), 0);
     EXPECT_GE(ProbeDurationSeconds(Path("busy.mp3")), 0.0);  // still a file ffprobe can read
+}
+
+TEST_F(RecorderDlgTest, ASplitRecordingShowsEachNewPartInTheTitle) {
+    WriteSettings("[Others]\nSplitSizeValue=200\nSplitSizeUnit=1\n");  // 200 KB parts
+    Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
+    EXPECT_EQ(dlg.Ring().splitSize, 200u * 1024);
+    std::vector<QString> titles;
+    QObject::connect(&dlg, &QWidget::windowTitleChanged,
+                     [&](const QString& title) { titles.push_back(title); });
+    Click(Dlg::kIdRecord);
+    const auto seen = [&](const char* title) {
+        return std::find(titles.begin(), titles.end(), title) != titles.end();
+    };
+    ASSERT_TRUE(WaitUntil([&] { return seen("take_0000000002.wav - Tapewise"); }));
+    // every part in turn, each as soon as it is open
+    ASSERT_GE(titles.size(), 3u);
+    EXPECT_EQ(titles[0], "take.wav - Tapewise");
+    EXPECT_EQ(titles[1], "take_0000000001.wav - Tapewise");
+    EXPECT_EQ(titles[2], "take_0000000002.wav - Tapewise");
+    Click(Dlg::kIdStop);
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }));
+    EXPECT_GT(ProbeDurationSeconds(Path("take.wav")), 1.0);
+    EXPECT_GT(ProbeDurationSeconds(Path("take_0000000001.wav")), 1.0);
 }
 
 TEST_F(RecorderDlgTest, ADroppedFileBecomesTheNameTemplate) {
