@@ -1,9 +1,12 @@
 // The main window's desktop side for real: its popup menus in every recording state, the
-// keys it treats itself, files dropped while recording, its tooltips, the tray mode and the
-// flashing of the notification icon, and the commands of the menus.
+// keys and clicks it treats itself, the wait cursor of a stop, files dropped while
+// recording, its tooltips, the tray mode and the flashing of the notification icon, and the
+// commands of the menus.
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHelpEvent>
@@ -252,6 +255,41 @@ TEST_F(RecorderDesktopTest, F1OpensOneHelpWindowAndF1InsideItOpensNothingMore) {
     EXPECT_EQ(mostHelpWindowsAtOnce, 1);
     EXPECT_FALSE(CHelpDialog::IsOpen());
     EXPECT_FALSE(dlg.Destroyed());
+}
+
+TEST_F(RecorderDesktopTest, ARightClickInTheActiveWindowOpensTheWindowMenuAtTheClick) {
+    Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
+    if (!Activate()) GTEST_SKIP() << "the platform does not activate the window";
+    std::vector<Item> seen;
+    QPoint at;
+    Answerer answer([&](QWidget* open) {
+        auto* menu = qobject_cast<QMenu*>(open);
+        if (menu == nullptr) return;
+        seen = Items(*menu);
+        at = menu->pos();
+        menu->close();
+    });
+    QWidget* label = dlg.Control(Dlg::kIdState);
+    const QPoint local(3, 3);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, local, label->mapToGlobal(local));
+    QApplication::sendEvent(label, &click);
+    const std::vector<Item> windowMenu = {
+        {"&About", true}, {"&Help", true}, {"&Options", true}, {"E&xit", true}};
+    EXPECT_EQ(seen, windowMenu);
+    EXPECT_EQ(at, label->mapToGlobal(local));
+}
+
+TEST_F(RecorderDesktopTest, TheWaitCursorShowsFromStopUntilTheWorkersHaveStopped) {
+    Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
+    Click(Dlg::kIdRecord);
+    ASSERT_TRUE(WaitUntil([&] { return dlg.Converter().StreamState() == 3; }));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    Click(Dlg::kIdStop);
+    ASSERT_TRUE(dlg.Stopping());
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);  // balanced: nothing left behind
 }
 
 // ---- Drops ---------------------------------------------------------------------------------
