@@ -1,10 +1,9 @@
-// The main window when a recording cannot start: a format the encoder refuses when the
-// conversion stream opens, and a file that cannot be created. Each failure shows one message,
+// The main window when a recording cannot start: a format the conversion stream refuses when
+// it opens, and a file that cannot be created. Each failure shows one message,
 // leaves no file and puts the window back to "ready", and the next Record records.
 
 #include <QLineEdit>
 #include <QRegularExpression>
-#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -60,7 +59,7 @@ protected:
     }
 };
 
-TEST_F(RecorderDlgFailuresTest, AFormatTheEncoderRefusesShowsOneMessageAndLeavesNoFile) {
+TEST_F(RecorderDlgFailuresTest, AFormatTheConversionStreamRefusesShowsOneMessageAndLeavesNoFile) {
     codec::NamedFormats named(Path("config/tapewise/formats.ini"));
     ASSERT_TRUE(named.Save("Three channels", ThreeChannelPcm()));
     Dlg& dlg = Make({"/OFFORM", "Three channels", "/OFILE", Path("take.wav")});
@@ -82,7 +81,7 @@ TEST_F(RecorderDlgFailuresTest, AFormatTheEncoderRefusesShowsOneMessageAndLeaves
     EXPECT_FALSE(shown[0].text.empty());
     EXPECT_TRUE(NoTakeLeft());
 
-    // A format the encoder takes: the next Record records, and no second message came.
+    // A format the stream takes: the next Record records, and no second message came.
     const auto adpcm = codec::CodecManager::Instance().Formats(0x11);
     ASSERT_FALSE(adpcm.empty());
     codecDialogs_.choice = adpcm.front();
