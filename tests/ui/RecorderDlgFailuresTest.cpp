@@ -16,17 +16,6 @@ namespace {
 
 using Dlg = CRecorderDlg;
 
-// "h:mm:ss.hh" back to hundredths; -1 for another text.
-long long Hundredths(const QString& text) {
-    static const QRegularExpression form("^(\\d+):(\\d\\d):(\\d\\d)\\.(\\d\\d)$");
-    const auto m = form.match(text);
-    if (!m.hasMatch()) return -1;
-    return ((m.captured(1).toLongLong() * 60 + m.captured(2).toLongLong()) * 60 +
-            m.captured(3).toLongLong()) *
-               100 +
-           m.captured(4).toLongLong();
-}
-
 // Plain PCM with three channels: a usable format record, which the format services take as
 // stored (PCM is its own capture format), but the conversion stream handles mono and stereo
 // only, so it refuses the format when the recording's stream opens.

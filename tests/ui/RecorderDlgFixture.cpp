@@ -1,5 +1,7 @@
 #include "tests/ui/RecorderDlgFixture.h"
 
+#include <QRegularExpression>
+
 #include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -10,6 +12,16 @@
 #include "ui/ConvertThreadPort.h"
 
 namespace tw::test {
+
+long long Hundredths(const QString& text) {
+    static const QRegularExpression form("^(\\d+):(\\d\\d):(\\d\\d)\\.(\\d\\d)$");
+    const auto m = form.match(text);
+    if (!m.hasMatch()) return -1;
+    return ((m.captured(1).toLongLong() * 60 + m.captured(2).toLongLong()) * 60 +
+            m.captured(3).toLongLong()) *
+               100 +
+           m.captured(4).toLongLong();
+}
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer timer;

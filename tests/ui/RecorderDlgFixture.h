@@ -24,6 +24,9 @@
 
 namespace tw::test {
 
+// A time field's "h:mm:ss.hh" back to hundredths; -1 for another text.
+long long Hundredths(const QString& text);
+
 // Processes events until `done` holds or `timeoutMs` passed; true when it holds.
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 20000);
 

@@ -28,17 +28,6 @@ namespace {
 
 using Dlg = CRecorderDlg;
 
-// "h:mm:ss.hh" back to hundredths; -1 for another text.
-long long Hundredths(const QString& text) {
-    static const QRegularExpression form("^(\\d+):(\\d\\d):(\\d\\d)\\.(\\d\\d)$");
-    const auto m = form.match(text);
-    if (!m.hasMatch()) return -1;
-    return ((m.captured(1).toLongLong() * 60 + m.captured(2).toLongLong()) * 60 +
-            m.captured(3).toLongLong()) *
-               100 +
-           m.captured(4).toLongLong();
-}
-
 // The exact byte count of the size field ("1.43MB (1500000)" or "512").
 long long SizeBytes(const QString& text) {
     static const QRegularExpression form("\\((\\d+)\\)$");
