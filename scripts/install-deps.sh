@@ -14,6 +14,7 @@ packages=(
     googletest libgtest-dev libgmock-dev
     dbus xvfb xauth trayer
     librsvg2-bin dpkg-dev desktop-file-utils appstream man-db groff-base
+    stress-ng
 )
 
 missing=()

@@ -3,17 +3,32 @@
 // recording cost.
 //
 //   tapewise-bench --format F --seconds N [--speed S|max] [--mode fast|quality]
-//                  [--input tone|FILE] [--out PATH]
+//                  [--input tone|counter|FILE] [--out PATH] [--start-position BYTES]
+//                  [--total-buff-time S] [--be-ready-time S] [--report-every S]
+//                  [--priority 0|1|2]
 //
 // F: pcm8/RATE/CH, pcm16/RATE/CH, ima/RATE/CH, msadpcm/RATE/CH, gsm/8000/1, alaw/RATE/CH,
 //    mulaw/RATE/CH, mp3/RATE/CH/KBITS, mp2/RATE/CH/KBITS
 // --speed: the input paced S times faster than real time, or max (every queued buffer is
 //    filled at once); default max.
-// --input: a tone (default) or a raw 16-bit PCM or WAV file, looped.
+// --input: a tone (default), the counter signal (every byte tells its stream offset: the
+//    captured stream is then checked for missing or repeated bytes) or a raw 16-bit PCM or
+//    WAV file, looped.
 // --out: the file to write (default: a temporary file, removed at the end).
+// --start-position: the device's byte position at the start (to reach the restart before
+//    the 32-bit position wraps early).
+// --total-buff-time, --be-ready-time: the ring as the settings make it (default 5 and 5:
+//    TotalBuffTime + BeReadyTime + 2 buffers of one second).
+// --priority: both workers' thread priority as the settings give it (0 normal, the default;
+//    1 above normal; 2 highest).
+// --report-every: a "progress" line every S seconds of wall time (memory, losses, restarts).
 //
+// Each device restart is reported on a "restart" line: how long the device was stopped, and
+// how long until a buffer was queued at it again (the audio a real device loses).
 // The last line of the output is one line of key=value pairs:
 //   audio_s wall_s cpu_s cpu_ms_per_audio_s lost_pieces bytes_written peak_rss_kb
+//   position_bytes (recorded, without the start position) restarts restart_max_ms worst_buffer_ms vmrss_start_kb vmrss_end_kb
+//   counter_jumps counter_skipped_bytes (the last two with --input counter only)
 // A bad argument or an engine failure ends the program with a message and exit code 2 or 1.
 
 #include <sys/resource.h>
@@ -41,6 +56,9 @@
 #include "platform/codec/CodecManager.h"
 #include "platform/prompt/MessageBoxes.h"
 #include "platform/wavein/TestWaveIn.h"
+#include "tools/tapewise-bench/CounterStreamCheck.h"
+#include "tools/tapewise-bench/LoggingWaveInService.h"
+#include "tools/tapewise-bench/RestartLog.h"
 
 namespace {
 
@@ -80,13 +98,20 @@ struct Options {
     bool fast = false;
     std::string input = "tone";
     std::string out;
+    std::uint32_t startPosition = 0;
+    std::uint32_t totalBuffTime = 5;
+    std::uint32_t beReadyTime = 5;
+    double reportEverySeconds = 0;  // 0: no progress lines
+    int priority = 0;
 };
 
 [[noreturn]] void Usage(const std::string& problem) {
     std::fprintf(stderr,
                  "tapewise-bench: %s\n"
                  "usage: tapewise-bench --format F --seconds N [--speed S|max] "
-                 "[--mode fast|quality] [--input tone|FILE] [--out PATH]\n"
+                 "[--mode fast|quality] [--input tone|counter|FILE] [--out PATH]\n"
+                 "       [--start-position BYTES] [--total-buff-time S] [--be-ready-time S] "
+                 "[--report-every S] [--priority 0|1|2]\n"
                  "  F: pcm8/RATE/CH pcm16/RATE/CH ima/RATE/CH msadpcm/RATE/CH gsm/8000/1 "
                  "alaw/RATE/CH mulaw/RATE/CH mp3/RATE/CH/KBITS mp2/RATE/CH/KBITS\n",
                  problem.c_str());
@@ -134,6 +159,21 @@ Options ParseArguments(int argc, char** argv) {
         } else if (name == "--out") {
             if (value.empty()) Usage("empty --out");
             options.out = value;
+        } else if (name == "--start-position") {
+            const auto bytes = ParseNumber<std::uint32_t>(value);
+            if (!bytes) Usage("bad --start-position (0 ... 4294967295): " + value);
+            options.startPosition = *bytes;
+        } else if (name == "--total-buff-time" || name == "--be-ready-time") {
+            const auto seconds = ParseNumber<std::uint32_t>(value);
+            if (!seconds || *seconds < 1 || *seconds > 600) Usage("bad " + name + ": " + value);
+            (name == "--total-buff-time" ? options.totalBuffTime : options.beReadyTime) = *seconds;
+        } else if (name == "--priority") {
+            if (value != "0" && value != "1" && value != "2") Usage("bad --priority: " + value);
+            options.priority = value[0] - '0';
+        } else if (name == "--report-every") {
+            const auto seconds = ParseNumber<double>(value);
+            if (!seconds || !(*seconds > 0)) Usage("bad --report-every: " + value);
+            options.reportEverySeconds = *seconds;
         } else {
             Usage("unknown argument: " + name);
         }
@@ -219,8 +259,9 @@ WAVEFORMATEX_EXT OutputFormatFor(const std::string& text) {
 }
 
 std::string InputSpec(const Options& options) {
-    std::string spec = options.input == "tone" ? "tone" : "file:" + options.input;
-    if (options.input != "tone") {
+    const bool generated = options.input == "tone" || options.input == "counter";
+    std::string spec = generated ? options.input : "file:" + options.input;
+    if (!generated) {
         std::error_code error;
         if (!std::filesystem::is_regular_file(options.input, error))
             Usage("--input is neither tone nor a readable file: " + options.input);
@@ -258,13 +299,33 @@ double CpuSeconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
+// A "VmRSS:" or "VmHWM:" figure of this process in kB; -1 when the system does not tell.
+long StatusKb(const char* key) {
+    std::FILE* file = std::fopen("/proc/self/status", "r");
+    if (!file) return -1;
+    char line[256];
+    long kb = -1;
+    const std::size_t keyLength = std::strlen(key);
+    while (std::fgets(line, sizeof line, file)) {
+        if (std::strncmp(line, key, keyLength) == 0) {
+            kb = std::strtol(line + keyLength, nullptr, 10);
+            break;
+        }
+    }
+    std::fclose(file);
+    return kb;
+}
+
 // The engine as the main window runs it, reduced to one recording.
 class Bench {
 public:
     Bench(const Options& options, const WAVEFORMATEX_EXT& output, const std::string& path)
         : options_(options), path_(path) {
-        auto service = std::make_shared<wavein::TestWaveInService>(InputSpec(options));
-        recorder_ = std::make_unique<CRecordThread>(&ring_, nullptr, service);
+        auto input = std::make_shared<wavein::TestWaveInService>(InputSpec(options));
+        input->Control().SetStartPosition(options.startPosition);
+        auto service = std::make_shared<bench::LoggingWaveInService>(input, &restarts_);
+        recorder_ = std::make_unique<CRecordThread>(
+            &ring_, options.input == "counter" ? &counterCheck_ : nullptr, service);
         converter_ = std::make_unique<CConvertThread>(&ring_);
         recorder_->SetOwner(&sink_, &boxes_);
         converter_->SetOwner(&sink_, &boxes_);
@@ -273,12 +334,12 @@ public:
         if (converter_->SuggestCaptureFormat(nullptr, recorder_->CaptureFormat()) != 0)
             Die("no capture format for the output format");
         converter_->ChooserSetup(nullptr, recorder_->CaptureFormat());
-        // The program's default ring: TotalBuffTime 5 + BeReadyTime 5 + 2 buffers of a second.
-        headers_.assign(12, wavein::WAVEHDR{});
+        // The ring as the program makes it: TotalBuffTime + BeReadyTime + 2 buffers of a second.
+        headers_.assign(options.totalBuffTime + options.beReadyTime + 2, wavein::WAVEHDR{});
         ring_.headers = headers_.data();
         ring_.bufferSize = recorder_->CaptureFormat()->nAvgBytesPerSec;
         ring_.bufferCount = static_cast<std::uint32_t>(headers_.size());
-        ring_.holdCount = 6;
+        ring_.holdCount = options.beReadyTime + 1;
         ring_.device = 0;
         if (recorder_->Start() != 0) Die("the recording thread did not start");
         // The conversion thread is the one its Start adds: its own CPU time is what the
@@ -288,6 +349,8 @@ public:
         for (long id : TaskIds()) {
             if (std::find(before.begin(), before.end(), id) == before.end()) converterTask_ = id;
         }
+        recorder_->SetPriority(options.priority);
+        converter_->SetPriority(options.priority);
         recorder_->SetupHeaders();
     }
     ~Bench() {
@@ -296,11 +359,18 @@ public:
     }
 
     int Run() {
-        const std::uint64_t target = static_cast<std::uint64_t>(
+        // The recorder's position starts at the device's start position.
+        const std::uint64_t target = options_.startPosition + static_cast<std::uint64_t>(
             options_.seconds * recorder_->CaptureFormat()->nAvgBytesPerSec + 0.5);
         const auto wallStart = std::chrono::steady_clock::now();
         const double cpuStart = CpuSeconds();
         const double converterStart = converterTask_ ? ThreadCpuSeconds(converterTask_) : -1;
+        const long rssStartKb = StatusKb("VmRSS:");
+        std::printf("start vmrss_kb=%ld vmhwm_kb=%ld buffers=%u\n", rssStartKb,
+                    StatusKb("VmHWM:"), ring_.bufferCount);
+        std::fflush(stdout);
+        auto nextReport = wallStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                          std::chrono::duration<double>(options_.reportEverySeconds));
 
         converter_->SetFileName(path_);
         converter_->RequestStart();
@@ -311,6 +381,11 @@ public:
             const auto m = sink_.Take(kAnswerMs);
             if (!m) return Fail("the recorder reported nothing for a minute");
             if (!Handle(*m)) return Stopped(1);
+            if (options_.reportEverySeconds > 0 && std::chrono::steady_clock::now() >= nextReport) {
+                nextReport += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    std::chrono::duration<double>(options_.reportEverySeconds));
+                Progress(wallStart);
+            }
         }
         recorder_->RequestStop();
         if (!Await(WM_WORKER_STOPPED, kRecordWorkerId)) return Stopped(1);
@@ -321,7 +396,7 @@ public:
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         const double cpu = CpuSeconds() - cpuStart;
-        const double audio = static_cast<double>(recorder_->Position()) /
+        const double audio = static_cast<double>(RecordedBytes()) /
                              recorder_->CaptureFormat()->nAvgBytesPerSec;
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
@@ -335,11 +410,33 @@ public:
             "conversion thread: %.3f s by its own per-buffer times in %lu reports "
             "(%.3f ms per audio second)\n",
             convertMs_ / 1000.0, buffers_, audio > 0 ? convertMs_ / audio : 0.0);
+        const std::vector<bench::RestartRecord> restarts = restarts_.Restarts();
+        double restartMaxMs = 0;
+        for (std::size_t i = 0; i < restarts.size(); ++i) {
+            const bench::RestartRecord& r = restarts[i];
+            std::printf("restart %zu: wall_s=%.3f stop_to_start_ms=%.3f stop_to_queue_ms=%.3f\n",
+                        i + 1, r.atWallSeconds, r.stopToStartMs, r.stopToQueueMs);
+            restartMaxMs = std::max(restartMaxMs, r.stopToQueueMs);
+        }
+        if (options_.input == "counter") {
+            std::printf("counter stream: %llu bytes checked, first jump at offset %llu\n",
+                        static_cast<unsigned long long>(counterCheck_.BytesChecked()),
+                        static_cast<unsigned long long>(counterCheck_.FirstJumpAt()));
+        }
         std::printf(
             "audio_s=%.3f wall_s=%.3f cpu_s=%.3f cpu_ms_per_audio_s=%.3f lost_pieces=%d "
-            "bytes_written=%llu peak_rss_kb=%ld\n",
+            "bytes_written=%llu peak_rss_kb=%ld position_bytes=%llu restarts=%zu "
+            "restart_max_ms=%.3f worst_buffer_ms=%ld vmrss_start_kb=%ld vmrss_end_kb=%ld",
             audio, wall, cpu, audio > 0 ? cpu * 1000.0 / audio : 0.0, recorder_->LostPieces(),
-            static_cast<unsigned long long>(converter_->TotalBytes()), usage.ru_maxrss);
+            static_cast<unsigned long long>(converter_->TotalBytes()), usage.ru_maxrss,
+            static_cast<unsigned long long>(RecordedBytes()), restarts.size(), restartMaxMs,
+            worstBufferMs_, rssStartKb, StatusKb("VmRSS:"));
+        if (options_.input == "counter") {
+            std::printf(" counter_jumps=%llu counter_skipped_bytes=%llu",
+                        static_cast<unsigned long long>(counterCheck_.Discontinuities()),
+                        static_cast<unsigned long long>(counterCheck_.BytesSkipped()));
+        }
+        std::printf("\n");
         return 0;
     }
 
@@ -352,9 +449,27 @@ private:
         }
         if (m.message == WM_CONV_PROGRESS && m.lParam >= 0) {
             convertMs_ += static_cast<double>(m.lParam);
+            worstBufferMs_ = std::max<long>(worstBufferMs_, static_cast<long>(m.lParam));
             ++buffers_;
         }
         return true;
+    }
+    // Bytes recorded in this recording: the position less the device's start position.
+    std::uint64_t RecordedBytes() const {
+        const std::uint64_t position = recorder_->Position();
+        return position > options_.startPosition ? position - options_.startPosition : 0;
+    }
+    void Progress(std::chrono::steady_clock::time_point wallStart) {
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        std::printf(
+            "progress wall_s=%.1f audio_s=%.1f lost_pieces=%d restarts=%zu worst_buffer_ms=%ld "
+            "vmrss_kb=%ld vmhwm_kb=%ld\n",
+            wall,
+            static_cast<double>(RecordedBytes()) / recorder_->CaptureFormat()->nAvgBytesPerSec,
+            recorder_->LostPieces(), restarts_.Restarts().size(), worstBufferMs_,
+            StatusKb("VmRSS:"), StatusKb("VmHWM:"));
+        std::fflush(stdout);
     }
     bool Await(std::uint32_t message, std::intptr_t workerId) {
         for (;;) {
@@ -392,6 +507,8 @@ private:
 
     const Options options_;
     const std::string path_;
+    bench::RestartLog restarts_;  // before the recorder, which uses it until it is destroyed
+    bench::CounterStreamCheck counterCheck_;
     CBufferRing ring_;
     std::vector<wavein::WAVEHDR> headers_;
     QueueMessageSink sink_;
@@ -402,6 +519,7 @@ private:
     long converterTask_ = 0;
     double convertMs_ = 0;
     unsigned long buffers_ = 0;
+    long worstBufferMs_ = 0;
 };
 
 }  // namespace
