@@ -48,6 +48,7 @@ function(tapewise_test name)
     string(JOIN "_" labels ${T_LABELS})
     gtest_discover_tests(test_${name}
         DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 120  # listing a binary's cases may be slow on a loaded machine
         PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}"
                    ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
