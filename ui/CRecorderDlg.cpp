@@ -773,9 +773,10 @@ void CRecorderDlg::OnWorkerStarted(std::intptr_t workerId) {
     if (workerId == kConvertWorkerId) {
         startClock_ = ProcessClockMs();
         recorder_->RequestStart();
-        // After the start request, so that a slow system bus never delays the capture.
-        inhibitor_->RecordingStarted(converter_->FileName());
     } else if (workerId == kRecordWorkerId) {
+        // Only once the capture runs, so that a recording whose device fails takes no lock
+        // (and a slow system bus never delays the capture start).
+        inhibitor_->RecordingStarted(converter_->FileName());
         ShowRecordingControls();
         SetRecordingTitle();
     }
