@@ -739,12 +739,19 @@ void CRecorderDlg::HandleEngineMessage(std::uint32_t message, std::intptr_t wPar
     switch (message) {
         case WM_ENGINE_ERROR:
             if (env_.outcome != nullptr) env_.outcome->EngineErrorEndedRecording();
-            StopRecording();
+            // Once only: a third Exit attempt would end without finishing the file.
+            if (env_.endAfterFailure && !exitRequested_)
+                reject();
+            else
+                StopRecording();
             break;
         case WM_AUTO_RECORD:
             OnRecord();
             // Refused by the output location (the file cannot be created, or not replaced).
-            if (!cycleRunning_ && env_.outcome != nullptr) env_.outcome->AutoRecordNotStarted();
+            if (!cycleRunning_) {
+                if (env_.outcome != nullptr) env_.outcome->AutoRecordNotStarted();
+                if (env_.endAfterFailure && !exitRequested_) reject();
+            }
             break;
         case WM_WORKER_STARTED:
             OnWorkerStarted(wParam);
