@@ -34,6 +34,7 @@ bool CRecorderApp::InitInstance() {
     env.shell = &shell;
     env.power = &power;
     env.outcome = &outcome_;
+    env.endAfterFailure = unattended_;
     env.makeConverter = [](CBufferRing* ring) { return MakeConvertThreadPort(ring); };
     {
         CRecorderDlg dialog(std::move(env));

@@ -739,12 +739,19 @@ void CRecorderDlg::HandleEngineMessage(std::uint32_t message, std::intptr_t wPar
     switch (message) {
         case WM_ENGINE_ERROR:
             if (env_.outcome != nullptr) env_.outcome->EngineErrorEndedRecording();
-            StopRecording();
+            // Once only: a third Exit attempt would end without finishing the file.
+            if (env_.endAfterFailure && !exitRequested_)
+                reject();
+            else
+                StopRecording();
             break;
         case WM_AUTO_RECORD:
             OnRecord();
             // Refused by the output location (the file cannot be created, or not replaced).
-            if (!cycleRunning_ && env_.outcome != nullptr) env_.outcome->AutoRecordNotStarted();
+            if (!cycleRunning_) {
+                if (env_.outcome != nullptr) env_.outcome->AutoRecordNotStarted();
+                if (env_.endAfterFailure && !exitRequested_) reject();
+            }
             break;
         case WM_WORKER_STARTED:
             OnWorkerStarted(wParam);
@@ -773,9 +780,10 @@ void CRecorderDlg::OnWorkerStarted(std::intptr_t workerId) {
     if (workerId == kConvertWorkerId) {
         startClock_ = ProcessClockMs();
         recorder_->RequestStart();
-        // After the start request, so that a slow system bus never delays the capture.
-        inhibitor_->RecordingStarted(converter_->FileName());
     } else if (workerId == kRecordWorkerId) {
+        // Only once the capture runs, so that a recording whose device fails takes no lock
+        // (and a slow system bus never delays the capture start).
+        inhibitor_->RecordingStarted(converter_->FileName());
         ShowRecordingControls();
         SetRecordingTitle();
     }

@@ -74,6 +74,9 @@ struct RecorderDlgEnvironment {
     std::function<int(CShutdownDlg& dialog)> runShutdown;
     // Marks what an unattended run must report in its exit status; may be null.
     RunOutcome* outcome = nullptr;
+    // A run without a window: nobody can act on a failure, so when an engine error ends the
+    // recording, or the automatic recording cannot start, the window runs the Exit sequence.
+    bool endAfterFailure = false;
     // Runs the audio source window in place of exec(); true for OK. Null: exec().
     std::function<bool(CAudioSourceDlg& dialog)> runAudioSource;
 };

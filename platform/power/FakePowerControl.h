@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/power/InhibitLock.h"
 #include "platform/power/PowerControl.h"
 
 namespace tw {
@@ -14,7 +15,10 @@ public:
     struct Request {
         enum class Kind { CheckPrivilege, Perform, Inhibit } kind;
         PowerAction action = PowerAction::LogOff;  // CheckPrivilege and Perform
-        std::string inhibitWhat;                   // Inhibit
+        std::string inhibitWhat;                   // Inhibit, with the three below
+        std::string inhibitWho;
+        std::string inhibitWhy;
+        std::string inhibitMode;
     };
 
     // The answers given from now on.
@@ -31,8 +35,15 @@ public:
     // The actions Perform was asked for, in order.
     std::vector<PowerAction> Performed() const;
 
+    // How many locks Inhibit handed out, and whether the index-th of them (0 = the first) has
+    // been released: its holder closed the descriptor. The fake keeps the other end of each
+    // lock's pipe for that until it is destroyed.
+    std::size_t LocksHandedOut() const { return writeEnds_.size(); }
+    bool LockReleased(std::size_t index) const;
+
 private:
     std::vector<Request> requests_;
+    std::vector<InhibitLock> writeEnds_;  // InhibitLock as a plain owner of a descriptor
 };
 
 }  // namespace tw

@@ -32,5 +32,21 @@ TEST(FakePowerControl, LogOffIsAllowedEvenWhenOtherActionsAreRefused) {
     EXPECT_TRUE(power.Performed().empty());
 }
 
+TEST(FakePowerControl, RecordsEachInhibitAndSeesItsLockReleased) {
+    FakePowerControl power;
+    InhibitLock lock;
+    ASSERT_EQ(power.Inhibit("sleep:idle", "Tapewise", "Recording to a.wav", "block", lock).code, 0);
+    ASSERT_EQ(power.Requests().size(), 1u);
+    EXPECT_EQ(power.Requests()[0].inhibitWhat, "sleep:idle");
+    EXPECT_EQ(power.Requests()[0].inhibitWho, "Tapewise");
+    EXPECT_EQ(power.Requests()[0].inhibitWhy, "Recording to a.wav");
+    EXPECT_EQ(power.Requests()[0].inhibitMode, "block");
+    ASSERT_EQ(power.LocksHandedOut(), 1u);
+    EXPECT_FALSE(power.LockReleased(0));
+    lock.Release();
+    EXPECT_TRUE(power.LockReleased(0));
+    EXPECT_FALSE(power.LockReleased(1)) << "never handed out";
+}
+
 }  // namespace
 }  // namespace tw

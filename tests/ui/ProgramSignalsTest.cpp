@@ -1,0 +1,239 @@
+// The program in an unattended run without any display (env -u DISPLAY -u WAYLAND_DISPLAY, no
+// QT_QPA_PLATFORM), as a scheduler starts it: a termination signal in the middle of a
+// recording leaves a complete file and the settings written; an engine error ends the run by
+// itself with status 1 and its message on standard error.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <string>
+
+#include "platform/codec/CodecManager.h"
+#include "platform/codec/NamedFormats.h"
+
+namespace {
+
+constexpr int kDeadlineMs = 60000;
+
+std::uint32_t U32(const QByteArray& bytes, qint64 at) {
+    std::uint32_t value = 0;
+    std::memcpy(&value, bytes.constData() + at, 4);
+    return value;  // little-endian host
+}
+
+// The chunks of a RIFF WAVE file as this program writes them (no pad bytes).
+struct WaveLayout {
+    bool ok = false;
+    std::string problem;
+    std::uint32_t avgBytesPerSec = 0;
+    qint64 dataOffset = 0;
+    qint64 dataBytes = 0;
+    bool infoAfterData = false;
+};
+
+WaveLayout ReadLayout(const QString& path) {
+    WaveLayout layout;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {false, "cannot open", 0, 0, 0, false};
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() < 12 || bytes.left(4) != "RIFF" || bytes.mid(8, 4) != "WAVE")
+        return {false, "no RIFF WAVE header", 0, 0, 0, false};
+    if (U32(bytes, 4) + 8 != static_cast<std::uint64_t>(bytes.size()))
+        return {false, "RIFF size is not the file's", 0, 0, 0, false};
+    qint64 at = 12;
+    QByteArray previous;
+    while (at < bytes.size()) {
+        if (at + 8 > bytes.size()) return {false, "chunk header cut off", 0, 0, 0, false};
+        const QByteArray id = bytes.mid(at, 4);
+        const qint64 size = U32(bytes, at + 4);
+        if (at + 8 + size > bytes.size())
+            return {false, "chunk " + id.toStdString() + " past the end", 0, 0, 0, false};
+        if (id == "fmt " && size >= 16) layout.avgBytesPerSec = U32(bytes, at + 8 + 8);
+        if (id == "data") {
+            layout.dataOffset = at + 8;
+            layout.dataBytes = size;
+        }
+        if (id == "LIST" && previous == "data" && size >= 4 && bytes.mid(at + 8, 4) == "INFO")
+            layout.infoAfterData = at + 8 + size == bytes.size();
+        previous = id;
+        at += 8 + size;
+    }
+    layout.ok = layout.avgBytesPerSec != 0 && layout.dataOffset != 0;
+    if (!layout.ok) layout.problem = "no fmt or data chunk";
+    return layout;
+}
+
+// ffprobe's duration of the file, and where its last packet ends (the data read in full).
+double Probe(const QString& path, bool lastPacketEnd) {
+    QProcess probe;
+    if (lastPacketEnd)
+        probe.start("ffprobe", {"-v", "error", "-show_entries", "packet=pts_time,duration_time",
+                                "-of", "csv=p=0", path});
+    else
+        probe.start("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of",
+                                "default=noprint_wrappers=1:nokey=1", path});
+    if (!probe.waitForFinished(kDeadlineMs) || probe.exitCode() != 0) return -1;
+    const QStringList lines =
+        QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    if (lines.isEmpty()) return -1;
+    if (!lastPacketEnd) return lines.last().trimmed().toDouble();
+    const QStringList fields = lines.last().trimmed().split(',');
+    return fields.size() < 2 ? -1 : fields[0].toDouble() + fields[1].toDouble();
+}
+
+class ProgramWithoutDisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        program_ = dir_.filePath("tapewise");
+        ASSERT_TRUE(QFile::copy(TAPEWISE_BINARY_DIR "/app/tapewise", program_));
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert("TAPEWISE_TEST_INPUT", "tone");
+        env_.insert("XDG_CONFIG_HOME", dir_.filePath("config"));
+    }
+
+    // Started as a scheduler would: no display variables and no platform chosen.
+    void Start(const QStringList& arguments) {
+        run_.setProcessEnvironment(env_);
+        run_.setWorkingDirectory(dir_.path());
+        run_.start("env", QStringList{"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u",
+                                      "QT_QPA_PLATFORM", program_} +
+                              arguments);
+        ASSERT_TRUE(run_.waitForStarted(10000));
+    }
+
+    // Waits for the end by itself; the exit code, or -1 when it did not end normally in time.
+    int Finish() {
+        const bool ended = run_.waitForFinished(kDeadlineMs);
+        if (!ended) {
+            run_.kill();
+            run_.waitForFinished(10000);
+        }
+        stderr_ = QString::fromUtf8(run_.readAllStandardError());
+        if (!ended) return -1;
+        return run_.exitStatus() == QProcess::NormalExit ? run_.exitCode() : -1;
+    }
+
+    QString Settings() const {
+        QFile ini(dir_.filePath("Tapewise.ini"));
+        return ini.open(QIODevice::ReadOnly) ? QString::fromUtf8(ini.readAll()) : QString();
+    }
+
+    QTemporaryDir dir_;
+    QString program_;
+    QProcessEnvironment env_;
+    QProcess run_;
+    QString stderr_;
+};
+
+struct SignalCase {
+    const char* name;
+    int signalNumber;
+    bool mp3;  // else "CD quality" PCM
+};
+
+void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
+
+class ProgramSignals : public ProgramWithoutDisplay,
+                       public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(ProgramSignals, ASignalInTheMiddleOfARecordingLeavesACompleteFile) {
+    const SignalCase& c = GetParam();
+    QString formatName = "CD quality";
+    if (c.mp3) {
+        tw::codec::FormatRecord mp3;
+        for (const tw::codec::FormatRecord& f : tw::codec::CodecManager::Instance().Formats(0x55))
+            if (f.Fields().channels == 2 && f.Fields().sampleRate == 44100 &&
+                (mp3.byteCount == 0 || f.Fields().avgBytesPerSec == 16000))
+                mp3 = f;
+        ASSERT_NE(mp3.byteCount, 0u) << "no 44.1 kHz stereo MP3 format";
+        formatName = "Test MP3";
+        QDir().mkpath(dir_.filePath("config/tapewise"));
+        tw::codec::NamedFormats named(dir_.filePath("config/tapewise/formats.ini").toStdString());
+        ASSERT_TRUE(named.Save(formatName.toStdString(), mp3));
+    }
+    const QString file = dir_.filePath("take.wav");
+    QElapsedTimer clock;
+    clock.start();
+    // A long period: the signal comes first.
+    Start({"/AR", "/P", "3600", "/AX", "/OFILE", "take.wav", "/OFFORM", formatName});
+
+    // Until the file holds more than a second of audio; the times bound the recorded length.
+    qint64 lastMissingMs = 0;
+    qint64 firstGrowthMs = -1;
+    qint64 sizeBefore = 0;
+    for (;;) {
+        ASSERT_LT(clock.elapsed(), kDeadlineMs) << "nothing recorded";
+        const qint64 now = clock.elapsed();
+        ASSERT_FALSE(run_.waitForFinished(20)) << run_.readAllStandardError().toStdString();
+        const QFileInfo info(file);
+        if (!info.exists()) {
+            lastMissingMs = now;
+            continue;
+        }
+        const qint64 size = info.size();
+        if (firstGrowthMs < 0 && size > 100) firstGrowthMs = clock.elapsed();
+        const qint64 perSecond = c.mp3 ? 16000 : 176400;
+        if (size > 100 + perSecond) {
+            sizeBefore = size;
+            break;
+        }
+    }
+    ::kill(static_cast<pid_t>(run_.processId()), c.signalNumber);
+    const qint64 signalMs = clock.elapsed();
+    ASSERT_EQ(Finish(), 0) << stderr_.toStdString();
+    const qint64 exitMs = clock.elapsed();
+
+    const WaveLayout layout = ReadLayout(file);
+    ASSERT_TRUE(layout.ok) << layout.problem;
+    EXPECT_TRUE(layout.infoAfterData) << "no LIST/INFO chunk closing the file";
+    EXPECT_GE(layout.dataOffset + layout.dataBytes, sizeBefore) << "audio written before was lost";
+    const double dataSeconds = static_cast<double>(layout.dataBytes) / layout.avgBytesPerSec;
+    // read to its full length: the length ffprobe gives and where its last packet ends are
+    // exactly the data on disk
+    EXPECT_NEAR(Probe(file, false), dataSeconds, 0.1);
+    EXPECT_NEAR(Probe(file, true), dataSeconds, 0.1);
+    // everything recorded until the signal: at least the time since the first audio reached
+    // the file, at most the time from the file's creation to the end of the program
+    EXPECT_GE(dataSeconds, (signalMs - firstGrowthMs) / 1000.0 - 0.5);
+    EXPECT_LE(dataSeconds, (exitMs - lastMissingMs) / 1000.0 + 0.5);
+
+    const QString settings = Settings();
+    EXPECT_TRUE(settings.contains("FileName=take.wav")) << settings.toStdString();
+    EXPECT_TRUE(settings.contains("RunCounter=1")) << settings.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SignalAndFormat, ProgramSignals,
+    ::testing::Values(SignalCase{"TermWav", SIGTERM, false}, SignalCase{"TermMp3", SIGTERM, true},
+                      SignalCase{"IntWav", SIGINT, false}, SignalCase{"IntMp3", SIGINT, true}),
+    [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ProgramWithoutDisplay, AnEngineErrorEndsTheRunByItselfWithStatusOneAndSaysWhy) {
+    // The real sound input, with an ALSA configuration whose default device is a card that
+    // does not exist: the device fails to open inside the recording.
+    env_.remove("TAPEWISE_TEST_INPUT");
+    const QString alsa = dir_.filePath("alsa.conf");
+    QFile config(alsa);
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write("pcm.!default { type hw card 97 }\nctl.!default { type hw card 97 }\n");
+    config.close();
+    env_.insert("ALSA_CONFIG_PATH", alsa);
+    Start({"/AR", "/P", "3600", "/AX", "/OFILE", "take.wav", "/OFFORM", "CD quality"});
+    EXPECT_EQ(Finish(), 1) << stderr_.toStdString();  // -1: it waited for somebody
+    EXPECT_TRUE(stderr_.contains("Audio input: The audio input device does not exist."))
+        << stderr_.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir_.filePath("take.wav")));
+    EXPECT_TRUE(Settings().contains("FileName=take.wav")) << Settings().toStdString();
+}
+
+}  // namespace
