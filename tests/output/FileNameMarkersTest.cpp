@@ -6,22 +6,12 @@
 #include <regex>
 
 #include "output/FileNameMarkers.h"
+#include "tests/output/OutputTestSupport.h"
 
 namespace tw {
 namespace {
 
-std::tm Instant() {
-    std::tm when{};
-    when.tm_year = 2010 - 1900;
-    when.tm_mon = 1;
-    when.tm_mday = 22;
-    when.tm_hour = 22;
-    when.tm_min = 31;
-    when.tm_sec = 19;
-    when.tm_wday = 1;
-    when.tm_yday = 52;
-    return when;
-}
+using test::Instant;
 
 std::string Expand(const std::string& text, const std::string& dateSep,
                    const std::string& timeSep) {

@@ -12,16 +12,7 @@
 namespace tw {
 namespace {
 
-std::tm Instant() {
-    std::tm when{};
-    when.tm_year = 2010 - 1900;
-    when.tm_mon = 1;
-    when.tm_mday = 22;
-    when.tm_hour = 22;
-    when.tm_min = 31;
-    when.tm_sec = 19;
-    return when;
-}
+using test::Instant;
 
 TEST(OverwriteRule, TheWholeTable) {
     using A = OverwriteAction;

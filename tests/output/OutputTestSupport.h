@@ -3,6 +3,7 @@
 // field access, ffprobe read-back and a small tmpfs mount for full-disk cases.
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,5 +67,8 @@ WAVEFORMATEX_EXT CdFormat();
 
 // `byteCount` bytes of a 16-bit stereo tone.
 std::vector<std::uint8_t> ToneBytes(std::size_t byteCount, std::uint32_t startFrame = 0);
+
+// The instant the marker examples use: 2010-02-22 22:31:19, a Monday.
+std::tm Instant();
 
 }  // namespace tw::test
