@@ -3,6 +3,7 @@
 #include "platform/codec/CodecManager.h"
 #include "platform/codec/CodecResult.h"
 #include "platform/codec/CodecSettings.h"
+#include "platform/codec/ConvertFaultState.h"
 #include "platform/codec/EncoderSetup.h"
 #include "platform/codec/FfmpegHandles.h"
 
@@ -94,6 +95,11 @@ std::size_t CodecStream::MaxOutputBytes(std::size_t srcBytes) const {
 int CodecStream::Convert(const std::uint8_t* src, std::size_t srcBytes, std::uint8_t* dst,
                          std::size_t dstBytes, unsigned flags, std::size_t& srcUsed,
                          std::size_t& dstUsed) {
+    if (const int fault = TakeConvertFault(); fault != kOk) {
+        srcUsed = 0;
+        dstUsed = 0;
+        return fault;
+    }
     return impl_->Convert(src, srcBytes, dst, dstBytes, flags, srcUsed, dstUsed);
 }
 

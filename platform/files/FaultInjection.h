@@ -12,4 +12,13 @@ namespace tw::files {
 void InjectWriteFault(int errorCode, std::uint64_t bytesAllowed);
 void ClearWriteFault();
 
+// Test hook: the next `times` calls of File::Sync or File::Close (any File; kEveryCall: all
+// until cleared) fail with `errorCode` (EIO, as a failing disk or a lost network share
+// reports it). A failing Sync syncs nothing; a failing Close still closes the descriptor, as
+// close() does on Linux. Off by default; any thread may set it.
+enum class FileCall { Sync, Close };
+inline constexpr int kEveryCall = -1;
+void InjectCallFault(FileCall call, int errorCode, int times = kEveryCall);
+void ClearCallFaults();
+
 }  // namespace tw::files

@@ -31,7 +31,39 @@ std::size_t AllowedByFault(std::size_t wanted, int& fail) {
     }
 }
 
+// Test hook state of Sync and Close: errorCode 0 = off; times left, kEveryCall = no end.
+struct CallFault {
+    std::atomic<int> errorCode{0};
+    std::atomic<int> timesLeft{0};
+};
+CallFault callFaults[2];
+
+CallFault& FaultOf(FileCall call) { return callFaults[call == FileCall::Sync ? 0 : 1]; }
+
+// The error the call must fail with, or 0.
+int TakeCallFault(FileCall call) {
+    CallFault& fault = FaultOf(call);
+    const int code = fault.errorCode.load(std::memory_order_acquire);
+    if (code == 0) return 0;
+    int left = fault.timesLeft.load(std::memory_order_acquire);
+    for (;;) {
+        if (left == kEveryCall) return code;
+        if (left <= 0) return 0;
+        if (fault.timesLeft.compare_exchange_weak(left, left - 1)) return code;
+    }
+}
+
 }  // namespace
+
+void InjectCallFault(FileCall call, int errorCode, int times) {
+    CallFault& fault = FaultOf(call);
+    fault.timesLeft.store(times, std::memory_order_release);
+    fault.errorCode.store(errorCode, std::memory_order_release);
+}
+
+void ClearCallFaults() {
+    for (CallFault& fault : callFaults) fault.errorCode.store(0, std::memory_order_release);
+}
 
 void InjectWriteFault(int errorCode, std::uint64_t bytesAllowed) {
     faultBytesLeft.store(bytesAllowed, std::memory_order_release);
@@ -126,6 +158,7 @@ int File::Truncate(std::uint64_t byteCount) {
 
 int File::Sync() {
     if (fd_ < 0) return EBADF;
+    if (const int injected = TakeCallFault(FileCall::Sync); injected != 0) return injected;
     int r;
     do {
         r = ::fsync(fd_);
@@ -137,8 +170,10 @@ int File::Close() {
     if (fd_ < 0) return 0;
     const int fd = fd_;
     fd_ = -1;
+    const int injected = TakeCallFault(FileCall::Close);
     // Never retried: after close() the descriptor may already belong to someone else.
-    return ::close(fd) != 0 && errno != EINTR ? errno : 0;
+    const int result = ::close(fd) != 0 && errno != EINTR ? errno : 0;
+    return injected != 0 ? injected : result;
 }
 
 }  // namespace tw::files

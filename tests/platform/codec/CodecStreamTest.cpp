@@ -10,6 +10,7 @@
 #include "platform/codec/CodecManager.h"
 #include "platform/codec/CodecResult.h"
 #include "platform/codec/CodecStream.h"
+#include "platform/codec/ConvertFaultInjection.h"
 #include "tests/platform/codec/CodecTestSupport.h"
 #include "tests/platform/profile/TempDir.h"
 
@@ -287,6 +288,28 @@ TEST(CodecStream, ResetStartsAnew) {
     const auto again = ConvertInPieces(*stream, input, 1000);
     EXPECT_FALSE(first.empty());
     EXPECT_TRUE(first == again);
+}
+
+TEST(CodecStream, InjectedFaultFailsEveryCallAfterTheAllowedOnesAndTouchesNothing) {
+    const auto pcm = MakePcmRecord(8000, 1, 16);
+    std::unique_ptr<CodecStream> stream;
+    ASSERT_EQ(CodecStream::Open(stream, pcm.View(), pcm.View(), StreamMode::Fast), kOk);
+    std::uint8_t src[4] = {1, 2, 3, 4};
+    std::uint8_t dst[4] = {};
+    std::size_t used = 9, produced = 9;
+    InjectConvertFault(kErrNotPossible, 1);
+    EXPECT_EQ(stream->Convert(src, 4, dst, 4, 0, used, produced), kOk);
+    EXPECT_EQ(produced, 4u);
+    dst[0] = 0xAA;
+    for (int call = 0; call < 2; ++call) {
+        EXPECT_EQ(stream->Convert(src, 4, dst, 4, 0, used, produced), kErrNotPossible);
+        EXPECT_EQ(used, 0u);
+        EXPECT_EQ(produced, 0u);
+        EXPECT_EQ(dst[0], 0xAA);
+    }
+    ClearConvertFault();
+    EXPECT_EQ(stream->Convert(src, 4, dst, 4, 0, used, produced), kOk);
+    EXPECT_EQ(dst[0], 1);
 }
 
 // The mode bits (stereo 0, joint stereo 1) and bit rate index of every MP3 frame.

@@ -134,6 +134,31 @@ TEST_F(FilesTest, InjectedFullDiskWritesWhatFitsThenFails) {
     EXPECT_EQ(Contents(Path("full.bin")), "abcdefl");
 }
 
+TEST_F(FilesTest, InjectedSyncAndCloseFailuresAreCountedAndCloseStillReleasesTheDescriptor) {
+    const auto openDescriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator{});
+    };
+    const auto before = openDescriptors();
+    File file;
+    ASSERT_EQ(file.Create(Path("sync.bin")), 0);
+    InjectCallFault(FileCall::Sync, EIO, 1);
+    EXPECT_EQ(file.Sync(), EIO);
+    EXPECT_EQ(file.Sync(), 0);  // only the one call was scheduled
+    InjectCallFault(FileCall::Close, EIO);
+    EXPECT_EQ(file.Close(), EIO);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(openDescriptors(), before);
+    File other;
+    ASSERT_EQ(other.Create(Path("other.bin")), 0);
+    EXPECT_EQ(other.Close(), EIO);  // every call until cleared
+    ClearCallFaults();
+    ASSERT_EQ(other.Create(Path("other.bin")), 0);
+    EXPECT_EQ(other.Sync(), 0);
+    EXPECT_EQ(other.Close(), 0);
+    EXPECT_EQ(openDescriptors(), before);
+}
+
 TEST_F(FilesTest, FreeSpaceOfTheTemporaryVolume) {
     std::uint64_t extended = 0, plain = 0;
     ASSERT_EQ(FreeBytesForCaller(dir_, extended), 0);
