@@ -3,8 +3,9 @@
 # Build first (scripts/build.sh build). Every run writes its log and file under $SOAK_DIR
 # (default build/soak); the files are removed after their checks unless SOAK_KEEP=1.
 #
-#   scripts/soak.sh mp3 [HOURS=24] [SPEED=50] [PRIORITY=0]
-#       mp3/44100/2/128 quality mode from the counter input paced SPEED times real time:
+#   scripts/soak.sh mp3 [HOURS=24] [SPEED=50] [PRIORITY=0] [MODE=quality]
+#       mp3/44100/2/128 in MODE (quality or fast) from the counter input paced SPEED times
+#       real time (quality mode needs about 1.1 cores at 50x, fast mode 0.8):
 #       lost pieces, memory over time, device restarts before the 32-bit position wraps (one
 #       every 4292144895 bytes, ~6 h 45 min), captured stream without a gap, decoded length
 #       against the recorded position.
@@ -54,8 +55,8 @@ soak_run() {
 what="${1:-}"
 case "$what" in
     mp3)
-        hours="${2:-24}" speed="${3:-50}" priority="${4:-0}"
-        soak_run "mp3-${hours}h-${speed}x" 2 --format mp3/44100/2/128 --mode quality \
+        hours="${2:-24}" speed="${3:-50}" priority="${4:-0}" mode="${5:-quality}"
+        soak_run "mp3-${hours}h-${speed}x-$mode" 2 --format mp3/44100/2/128 --mode "$mode" \
             --seconds $(( hours * 3600 )) --speed "$speed" --priority "$priority"
         ;;
     gsm)
