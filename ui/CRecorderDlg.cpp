@@ -54,6 +54,11 @@ constexpr unsigned kIdsAllFilter = 1128;
 constexpr unsigned kIdsPlay = 1143;
 constexpr unsigned kIdsExecute = 1145;
 
+// Shown by a windowless automatic recording that has no usable output format.
+constexpr const char* kNoFormatForAutoRecord =
+    "No usable output format is set, so the automatic recording cannot start. Name one with "
+    "/OFFORM, or choose one once in the window.";
+
 std::string BaseName(const std::string& path) {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -272,10 +277,18 @@ void CRecorderDlg::OnInitDialog() {
     SetIdleTitle();
     ShowIdleControls();
     if (commandLine_->AutoRecord != 0) {
-        if (Control(kIdRecord)->isEnabled())
+        if (Control(kIdRecord)->isEnabled()) {
             sink_.Post(WM_AUTO_RECORD, 0, 0);
-        else if (env_.outcome != nullptr)
-            env_.outcome->AutoRecordNotStarted();
+        } else {
+            if (env_.outcome != nullptr) env_.outcome->AutoRecordNotStarted();
+            // Without a window nobody can choose a format: say why and end the run instead of
+            // waiting for ever.
+            if (env_.endAfterFailure) {
+                boxes_.Alert(LoadString(kIdsProduct), kNoFormatForAutoRecord, MsgIcon::Warning);
+                QMetaObject::invokeMethod(
+                    this, [this] { if (!exitRequested_) reject(); }, Qt::QueuedConnection);
+            }
+        }
     }
     ShowWelcome(GetIntItem(item::RunCounter), commandLine_->Present != 0, boxes_);
     initialised_ = true;

@@ -89,6 +89,7 @@ CRecorderDlg& RecorderDlgTest::Make(std::vector<std::string> arguments) {
     env.waveIn = waveIn_;
     env.saveDialog = saveAnswer_;
     env.power = &power_;
+    env.endAfterFailure = endAfterFailure_;
     env.outcome = &outcome_;
     dialog_ = std::make_unique<CRecorderDlg>(std::move(env));
     dialog_->show();

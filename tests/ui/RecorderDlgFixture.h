@@ -57,6 +57,8 @@ protected:
     FakeShell shell_;
     FakePowerControl power_;
     RunOutcome outcome_;
+    // Builds the window as a run without a display does.
+    bool endAfterFailure_ = false;
     // Answers the countdown window when set (the window is never shown then).
     std::function<int(CShutdownDlg&)> shutdownAnswer_;
     // Answers the save dialog of Browse when set.

@@ -235,6 +235,17 @@ TEST_F(RecorderDlgTest, AutoRecordWithoutAUsableFormatStartsNothing) {
     EXPECT_TRUE(outcome_.AutoRecordFailed());
 }
 
+TEST_F(RecorderDlgTest, WindowlessAutoRecordWithoutAUsableFormatSaysWhyAndEnds) {
+    endAfterFailure_ = true;
+    Dlg& dlg = Make({"/AR", "/OFILE", Path("none.wav")});
+    ASSERT_TRUE(WaitUntil([&] { return dlg.Destroyed(); }));
+    ASSERT_EQ(boxes_.Count(), 1u);
+    EXPECT_NE(boxes_.Shown()[0].text.find("/OFFORM"), std::string::npos) << boxes_.Shown()[0].text;
+    EXPECT_FALSE(std::filesystem::exists(Path("none.wav")));
+    EXPECT_TRUE(outcome_.AutoRecordFailed());
+    EXPECT_EQ(outcome_.ExitStatus(), RunOutcome::kExitEngineError);
+}
+
 TEST_F(RecorderDlgTest, ChoosingAFormatWritesItAtOnceAndRecordsInIt) {
     Dlg& dlg = Make({"/OFILE", Path("adpcm.wav")});
     codecDialogs_.choice.reset();  // cancelled: nothing changes
