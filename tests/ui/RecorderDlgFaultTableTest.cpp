@@ -219,7 +219,12 @@ protected:
         return states;
     }
 
-    bool Ready() const { return !dialog_->Stopping() && Text(Dlg::kIdState) == "ready"; }
+    // The state field follows the timer: it still reads "ready" for a moment after Record, and
+    // a failure's message can come before the window has handled the failure's report.
+    bool Ready() const {
+        return !dialog_->Stopping() && dialog_->Converter().StreamState() == 0 &&
+               Text(Dlg::kIdState) == "ready";
+    }
 
     // Back in the ready state exactly as before the recording.
     void ExpectReadyAsBefore(const std::map<int, bool>& before) {
@@ -350,6 +355,11 @@ TEST_P(RecorderDlgFaultTable, TheUserMeetsOneClearEndAndTheNextRecordWorks) {
     // A failure that must be reported ends the recording by itself: nobody presses Stop.
     if (c.boxes > 0) {
         ASSERT_TRUE(WaitUntil([&] { return boxes_.Count() >= 1; }, 30000)) << "no message";
+        // The report that ends the recording reaches the window (the box may come first).
+        if (c.when != When::AtStop) {
+            ASSERT_TRUE(WaitUntil([&] { return outcome_.EngineErrorSeen(); }))
+                << "the recording was not told to stop";
+        }
     }
     ASSERT_NO_FATAL_FAILURE(ExpectReadyAsBefore(readyStates));
     EXPECT_EQ(DescriptorsOn(take), 0) << "the output file is still open";
