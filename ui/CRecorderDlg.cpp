@@ -752,6 +752,13 @@ void CRecorderDlg::HandleEngineMessage(std::uint32_t message, std::intptr_t wPar
     switch (message) {
         case WM_ENGINE_ERROR:
             if (env_.outcome != nullptr) env_.outcome->EngineErrorEndedRecording();
+            // A failure met on the way to a stop (a device that does not close): the stop
+            // under way ends the recording. Asking the recorder once more would bring a second
+            // stop report, late enough to end the next recording as soon as it starts.
+            if (stopping_) {
+                if (env_.endAfterFailure) exitRequested_ = true;
+                break;
+            }
             // Once only: a third Exit attempt would end without finishing the file.
             if (env_.endAfterFailure && !exitRequested_)
                 reject();

@@ -1,7 +1,8 @@
 // The program in an unattended run without any display (env -u DISPLAY -u WAYLAND_DISPLAY, no
 // QT_QPA_PLATFORM), as a scheduler starts it: a termination signal in the middle of a
-// recording leaves a complete file and the settings written; an engine error ends the run by
-// itself with status 1 and its message on standard error.
+// recording leaves a complete file and the settings written; an engine error (a device that
+// cannot open, a disk that fills up in the middle of the recording) ends the run by itself
+// with status 1 and its message on standard error.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 
 #include "platform/codec/CodecManager.h"
 #include "platform/codec/NamedFormats.h"
+#include "tests/output/OutputTestSupport.h"
 
 namespace {
 
@@ -234,6 +236,30 @@ TEST_F(ProgramWithoutDisplay, AnEngineErrorEndsTheRunByItselfWithStatusOneAndSay
         << stderr_.toStdString();
     EXPECT_FALSE(QFileInfo::exists(dir_.filePath("take.wav")));
     EXPECT_TRUE(Settings().contains("FileName=take.wav")) << Settings().toStdString();
+}
+
+TEST_F(ProgramWithoutDisplay, AFullDiskEndsTheRunByItselfWithStatusOneAndACompleteFile) {
+    // A real small file system: about three seconds of CD audio at four times real time.
+    const std::uint64_t diskBytes = 2u << 20;
+    tw::test::TmpfsMount disk(diskBytes);
+    if (!disk.IsMounted()) GTEST_SKIP() << "cannot mount a tmpfs: " << disk.Error();
+    env_.insert("TAPEWISE_TEST_INPUT", "tone,speed=4");
+    const QString file = QString::fromStdString(disk.File("take.wav"));
+    Start({"/AR", "/P", "3600", "/AX", "/OFILE", file, "/OFFORM", "CD quality"});
+    EXPECT_EQ(Finish(), 1) << stderr_.toStdString();  // -1: it waited for somebody
+    // The message's later lines are indented under its caption.
+    EXPECT_TRUE(
+        stderr_.contains("Tapewise - OutFileWrite: " + file + "\n  \n  No space left on device\n"))
+        << stderr_.toStdString();
+
+    // Everything that fitted is in the file, and its header says so.
+    const WaveLayout layout = ReadLayout(file);
+    ASSERT_TRUE(layout.ok) << layout.problem;
+    EXPECT_GT(layout.dataOffset + layout.dataBytes, static_cast<qint64>(diskBytes * 3 / 4));
+    const double dataSeconds = static_cast<double>(layout.dataBytes) / layout.avgBytesPerSec;
+    EXPECT_NEAR(Probe(file, false), dataSeconds, 0.1);
+    EXPECT_NEAR(Probe(file, true), dataSeconds, 0.1);
+    EXPECT_TRUE(Settings().contains("FileName=" + file)) << Settings().toStdString();
 }
 
 }  // namespace

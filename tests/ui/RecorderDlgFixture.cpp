@@ -77,7 +77,7 @@ void RecorderDlgTest::WriteSettings(const std::string& text) {
 
 CRecorderDlg& RecorderDlgTest::Make(std::vector<std::string> arguments) {
     RecorderDlgEnvironment env;
-    env.settingsPath = Path("Tapewise.ini");
+    env.settingsPath = settingsPath_.empty() ? Path("Tapewise.ini") : settingsPath_;
     env.arguments = std::move(arguments);
     env.boxes = &boxes_;
     env.makeConverter = [this](CBufferRing* ring) {

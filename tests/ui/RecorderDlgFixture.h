@@ -50,6 +50,8 @@ protected:
     void Click(int id);
 
     std::filesystem::path dir_;
+    // The settings file of the window; empty: Tapewise.ini in dir_.
+    std::string settingsPath_;
     // Answers the audio source window when set (the window is never shown then).
     std::function<bool(CAudioSourceDlg&)> audioSourceAnswer_;
     ScriptedMessageBoxes boxes_;
