@@ -159,7 +159,8 @@ protected:
     // When a run is killed, counted from the moment its file appeared.
     enum class Kind {
         Uniform,      // `delayMs` after the file appeared
-        AfterGrowth,  // `delayMs` after the file grew for the `growths`-th time
+        AfterGrowth,  // `delayMs` after the `growths`-th growth of the file the test sees (a
+                      // large write may show as two)
         InFlush,      // once it grew `growths` times, as soon as it holds audio its header does
                       // not describe yet (a write whose flush has not finished)
     };
@@ -285,7 +286,10 @@ TEST_P(ProgramCrash, AKillAtAnyMomentLeavesAReadableFileDescribedUpToItsLastSeco
     std::cout << "[ crash    ] " << GetParam().name << ": TAPEWISE_CRASH_SEED=" << seed
               << std::endl;
     SCOPED_TRACE("TAPEWISE_CRASH_SEED=" + std::to_string(seed));
-    std::mt19937_64 random(seed + (GetParam().mp3 ? 1 : 0));
+    // the formats' moments differ for one seed
+    std::seed_seq mixed{static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32),
+                        GetParam().mp3 ? 1u : 0u};
+    std::mt19937_64 random(mixed);
     std::uniform_int_distribution<qint64> uniformMs(kUniformFromMs, kUniformToMs);
     std::uniform_int_distribution<int> growths(1, 4);
     std::uniform_int_distribution<qint64> afterGrowthMs(0, kAfterGrowthUpToMs);
