@@ -61,12 +61,60 @@ bool CRecordingOutput::Start(const OutputSettings& settings, const WAVEFORMATEX_
     flushCountdown_ = settings.closePeriod;
     noHeader_ = settings.fileType != 0;
     baseName_ = FileName();
+    lagLimitBytes_ = 0;
+    lagBlockBytes_ = 1;
+    undescribedBytes_ = 0;
+    if (settings.closePeriod > 0 && !noHeader_ && format != nullptr) {
+        lagLimitBytes_ = static_cast<std::uint64_t>(format->format.nAvgBytesPerSec) *
+                         static_cast<std::uint64_t>(settings.closePeriod);
+        lagBlockBytes_ = format->format.nBlockAlign > 1 ? format->format.nBlockAlign : 1;
+    }
     return OpenCurrent();
+}
+
+bool CRecordingOutput::ForcedFlush() {
+    // Counted as described whatever the outcome: a failing flush is reported once per try
+    // and must not be retried for every piece.
+    undescribedBytes_ = 0;
+    // After a failed split there is no file: its writes are reported already.
+    if (!file_.IsOpen() || file_.Flush()) return true;
+    events_.OnFileError(FileOperation::Close, FileName(), file_.TakeLastError());
+    return false;
+}
+
+bool CRecordingOutput::WritePiece(const std::uint8_t* data, std::size_t byteCount,
+                                  std::size_t& written) {
+    written = 0;
+    if (lagLimitBytes_ != 0 && undescribedBytes_ + byteCount > lagLimitBytes_) {
+        std::uint64_t room =
+            lagLimitBytes_ > undescribedBytes_ ? lagLimitBytes_ - undescribedBytes_ : 0;
+        room -= room % lagBlockBytes_;
+        if (room == 0 && undescribedBytes_ > 0) {
+            // Nothing more fits behind the header: describe what is there first.
+            ForcedFlush();
+            room = lagLimitBytes_ - lagLimitBytes_ % lagBlockBytes_;
+        }
+        if (room != 0 && room < byteCount) {
+            std::size_t first = 0;
+            const bool ok = file_.Write(data, static_cast<std::size_t>(room), first);
+            written = first;
+            undescribedBytes_ += first;
+            if (!ok) return false;
+            ForcedFlush();
+            data += first;
+            byteCount -= first;
+        }
+    }
+    std::size_t rest = 0;
+    const bool ok = file_.Write(data, byteCount, rest);
+    written += rest;
+    undescribedBytes_ += rest;
+    return ok;
 }
 
 bool CRecordingOutput::WriteResult(const void* data, std::size_t byteCount) {
     std::size_t written = 0;
-    const bool ok = file_.Write(data, byteCount, written);
+    const bool ok = WritePiece(static_cast<const std::uint8_t*>(data), byteCount, written);
     if (ok && written > 0) {
         totalBytes_.fetch_add(written, std::memory_order_relaxed);
         SplitCheck(written);
@@ -96,6 +144,7 @@ void CRecordingOutput::Split() {
     } while (files::Exists(candidate) && partNumber_ != UINT32_MAX);
     SetCurrentName(candidate);
     partBytes_ = 0;
+    undescribedBytes_ = 0;  // the next part starts with its header
     events_.OnSplit(OpenCurrent());
 }
 
@@ -103,10 +152,7 @@ bool CRecordingOutput::PassDone() {
     if (settings_.closePeriod <= 0) return true;
     if (--flushCountdown_ > 0) return true;
     flushCountdown_ = settings_.closePeriod;
-    // After a failed split there is no file: its writes are reported already.
-    if (!file_.IsOpen() || file_.Flush()) return true;
-    events_.OnFileError(FileOperation::Close, FileName(), file_.TakeLastError());
-    return false;
+    return ForcedFlush();
 }
 
 bool CRecordingOutput::Finish(bool conversionOk) {

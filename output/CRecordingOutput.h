@@ -8,6 +8,14 @@
 //   PassDone()                after every regular conversion pass (not the final one)
 //   Finish(conversionOk)      at the stop, after the final pass and the codec's close
 //
+// Forced flushes (closePeriod > 0, WAV with header): the header is brought up to date after
+// every closePeriod-th pass, so a crash leaves a file whose header describes all but the last
+// passes. A pass of a compressed format may produce more than its share of bytes (an encoder
+// hands out whole frames: 39 MP3 frames for one second of input now and then); a result that
+// would leave more than closePeriod seconds of bytes, at the format's average byte rate, not
+// described is written in two parts with a forced flush between them, the first part ending
+// on a whole block. The header therefore never lags more than closePeriod seconds of bytes.
+//
 // Part names: "take.wav" continues in "take_0000000001.wav", "take_0000000002.wav", ...;
 // numbers whose name exists already are skipped. A name without any "." in its last component
 // gets the suffix appended ("take" -> "take_0000000001").
@@ -92,6 +100,9 @@ public:
 
 private:
     bool OpenCurrent();
+    bool WritePiece(const std::uint8_t* data, std::size_t byteCount, std::size_t& written);
+    // Brings the header up to date (reported as Close on failure).
+    bool ForcedFlush();
     void SplitCheck(std::uint64_t byteCount);
     void Split();
     void SetCurrentName(const std::string& path);
@@ -107,6 +118,12 @@ private:
     std::uint32_t partNumber_ = 0;
     std::int32_t flushCountdown_ = 0;
     bool noHeader_ = false;
+    // The most bytes the header may leave undescribed (0 = no bound: no forced flushes or no
+    // header), the block the first part of a cut result ends on, and the bytes written to the
+    // current part since its header was last brought up to date.
+    std::uint64_t lagLimitBytes_ = 0;
+    std::uint32_t lagBlockBytes_ = 1;
+    std::uint64_t undescribedBytes_ = 0;
 
     // written by the conversion thread (and the main window before a start), read by the
     // main window for its title: guarded by nameLock_

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <thread>
@@ -160,6 +161,76 @@ TEST_F(RecordingOutputTest, FlushCountdownBringsTheHeaderUpToDate) {
               (std::vector<std::uint32_t>{0, 0, 12000, 12000, 12000, 24000, 24000}));
     ASSERT_TRUE(output_.Finish(true));
     EXPECT_EQ(DataSizeOf(path), 28000u);
+}
+
+// A crash between a pass's write and its flush leaves the header behind by that write: an
+// encoder's pass may hand out more than its second of bytes (39 MP3 frames of 418 bytes at
+// 16,000 bytes/s), so such a result is cut and the header brought up to date in between.
+TEST_F(RecordingOutputTest, TheHeaderNeverLagsMoreThanThePeriodsBytes) {
+    struct Case {
+        const char* name;
+        std::uint32_t avgBytesPerSec;
+        std::uint16_t blockAlign;
+        std::int32_t closePeriod;
+        std::size_t resultBytes;  // every pass
+        // the header's data size after each pass's write and after its PassDone
+        std::vector<std::uint32_t> afterWrite, afterPass;
+    };
+    const Case cases[] = {
+        // one second too many bytes: cut at 16,000, the rest 300, then 600, ...
+        {"mp3", 16000, 1, 1, 16300, {16000, 32300, 48600}, {16300, 32600, 48900}},
+        // the cut ends on a whole block: 4,000 bytes/s in blocks of 1,024 -> 3,072
+        {"blocks", 4000, 1024, 1, 5000, {3072, 8072, 13072}, {5000, 10000, 15000}},
+        // a longer period: the third pass would leave 48,900 > 48,000 bytes undescribed
+        {"period3", 16000, 1, 3, 16300, {0, 0, 48000}, {0, 0, 48900}},
+        // results of exactly a second are not cut: no flush before the pass's own
+        {"pcm", 176400, 4, 1, 176400, {0, 176400, 352800}, {176400, 352800, 529200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        format_.format.nAvgBytesPerSec = c.avgBytesPerSec;
+        format_.format.nBlockAlign = c.blockAlign;
+        const std::string path = dir_.File(std::string(c.name) + ".wav");
+        ASSERT_TRUE(Start(std::string(c.name) + ".wav", {0, 0, c.closePeriod}));
+        std::vector<std::uint32_t> afterWrite, afterPass;
+        std::vector<std::uint8_t> all;
+        for (std::size_t pass = 0; pass < c.afterWrite.size(); ++pass) {
+            const auto tone = test::ToneBytes(c.resultBytes,
+                                              static_cast<std::uint32_t>(pass * c.resultBytes / 4));
+            all.insert(all.end(), tone.begin(), tone.end());
+            ASSERT_TRUE(output_.WriteResult(tone.data(), tone.size()));
+            afterWrite.push_back(DataSizeOf(path));
+            const std::uint64_t onDisk = test::FileSizeOf(path) - 58;
+            EXPECT_LE(onDisk - afterWrite.back(),
+                      static_cast<std::uint64_t>(c.avgBytesPerSec) * c.closePeriod);
+            ASSERT_TRUE(output_.PassDone());
+            afterPass.push_back(DataSizeOf(path));
+        }
+        EXPECT_EQ(afterWrite, c.afterWrite);
+        EXPECT_EQ(afterPass, c.afterPass);
+        ASSERT_TRUE(output_.Finish(true));
+        // every byte once, in order
+        const std::vector<std::uint8_t> file = test::ReadAll(path);
+        ASSERT_GE(file.size(), 58 + all.size());
+        EXPECT_TRUE(std::equal(all.begin(), all.end(), file.begin() + 58));
+        EXPECT_EQ(DataSizeOf(path), all.size());
+        EXPECT_TRUE(events_.errors.empty());
+    }
+}
+
+// After a split the next part starts with its own header: nothing of the old part counts.
+TEST_F(RecordingOutputTest, TheLagStartsAfreshInTheNextPart) {
+    format_.format.nAvgBytesPerSec = 16000;
+    format_.format.nBlockAlign = 1;
+    ASSERT_TRUE(Start("part.wav", {20000, 0, 1}));
+    WriteBytes(15000);  // part 1: 15,000 undescribed
+    WriteBytes(6000);   // cut at 1,000 (16,000 in all), then split at 21,000 >= 20,000
+    EXPECT_EQ(DataSizeOf(dir_.File("part.wav")), 21000u);  // closed
+    WriteBytes(16000);                                     // part 2: exactly its second, not cut
+    EXPECT_EQ(DataSizeOf(dir_.File("part_0000000001.wav")), 0u);
+    ASSERT_TRUE(output_.Finish(true));
+    EXPECT_EQ(DataSizeOf(dir_.File("part_0000000001.wav")), 16000u);
+    EXPECT_TRUE(events_.errors.empty());
 }
 
 TEST_F(RecordingOutputTest, NoFlushWhenThePeriodIsZeroOrLess) {

@@ -6,74 +6,34 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <csignal>
+
+#include "tests/ui/ProgramRunSupport.h"
 
 namespace {
 
 double ProbeDuration(const QString& path) {
-    QProcess probe;
-    probe.start("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of",
-                            "default=noprint_wrappers=1:nokey=1", path});
-    if (!probe.waitForFinished(30000) || probe.exitCode() != 0) return -1;
-    return QString::fromUtf8(probe.readAllStandardOutput()).trimmed().toDouble();
+    const auto probe = tw::test::ProbeFile(path);
+    return probe ? probe->seconds : -1;
 }
 
-class ProgramRun : public ::testing::Test {
+class ProgramRun : public tw::test::ProgramRunFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        program_ = dir_.filePath("tapewise");
-        ASSERT_TRUE(QFile::copy(TAPEWISE_BINARY_DIR "/app/tapewise", program_));
-        env_ = QProcessEnvironment::systemEnvironment();
-        env_.insert("TAPEWISE_TEST_INPUT", "tone");
-        env_.insert("XDG_CONFIG_HOME", dir_.filePath("config"));
+        ProgramRunFixture::SetUp();
         // No display of any kind: only /AR runs record, on the offscreen platform.
-        env_.remove("DISPLAY");
-        env_.remove("WAYLAND_DISPLAY");
-        env_.remove("QT_QPA_PLATFORM");
-    }
-
-    void Start(const QStringList& arguments) {
-        run_.setProcessEnvironment(env_);
-        run_.setWorkingDirectory(dir_.path());
-        run_.start(program_, arguments);
-        ASSERT_TRUE(run_.waitForStarted(10000));
-    }
-
-    // Waits for the end; the exit code, or -1 when it did not end normally in time.
-    int Finish() {
-        if (!run_.waitForFinished(60000)) {
-            run_.kill();
-            run_.waitForFinished(10000);
-            return -1;
-        }
-        stderr_ = QString::fromUtf8(run_.readAllStandardError());
-        return run_.exitStatus() == QProcess::NormalExit ? run_.exitCode() : -1;
+        WithoutDisplay();
     }
 
     QStringList Takes() const { return QDir(dir_.path()).entryList({"take *.wav"}, QDir::Files); }
-
-    QString Settings() const {
-        QFile ini(dir_.filePath("Tapewise.ini"));
-        return ini.open(QIODevice::ReadOnly) ? QString::fromUtf8(ini.readAll()) : QString();
-    }
-
-    QTemporaryDir dir_;
-    QString program_;
-    QProcessEnvironment env_;
-    QProcess run_;
-    QString stderr_;
 };
 
 const QStringList kTimedRun = {"/AR",     "/P",        "3", "/AX", "/OFILE", "take *d *t.wav",
                                "/OFFORM", "CD quality"};
 
 TEST_F(ProgramRun, TimedAutomaticRecordingOnTheOffscreenPlatformRecordsStopsAndExits) {
-    env_.insert("QT_QPA_PLATFORM", "offscreen");
+    OnOffscreen();
     Start(kTimedRun);
     ASSERT_EQ(Finish(), 0) << stderr_.toStdString();
     const QStringList takes = Takes();

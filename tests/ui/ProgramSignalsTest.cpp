@@ -1,8 +1,8 @@
-// The program in an unattended run without any display (env -u DISPLAY -u WAYLAND_DISPLAY, no
-// QT_QPA_PLATFORM), as a scheduler starts it: a termination signal in the middle of a
-// recording leaves a complete file and the settings written; an engine error (a device that
-// cannot open, a disk that fills up in the middle of the recording) ends the run by itself
-// with status 1 and its message on standard error.
+// The program in an unattended run without any display (no DISPLAY, WAYLAND_DISPLAY or
+// QT_QPA_PLATFORM in its environment), as a scheduler starts it: a termination signal in the
+// middle of a recording leaves a complete file and the settings written; an engine error (a
+// device that cannot open, a disk that fills up in the middle of the recording) ends the run
+// by itself with status 1 and its message on standard error.
 
 #include <gtest/gtest.h>
 
@@ -10,21 +10,18 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <ostream>
 #include <string>
 
-#include "platform/codec/CodecManager.h"
-#include "platform/codec/NamedFormats.h"
 #include "tests/output/OutputTestSupport.h"
+#include "tests/ui/ProgramRunSupport.h"
 
 namespace {
 
-constexpr int kDeadlineMs = 60000;
+using tw::test::kProgramDeadlineMs;
 
 std::uint32_t U32(const QByteArray& bytes, qint64 at) {
     std::uint32_t value = 0;
@@ -74,67 +71,19 @@ WaveLayout ReadLayout(const QString& path) {
     return layout;
 }
 
-// ffprobe's duration of the file, and where its last packet ends (the data read in full).
 double Probe(const QString& path, bool lastPacketEnd) {
-    QProcess probe;
-    if (lastPacketEnd)
-        probe.start("ffprobe", {"-v", "error", "-show_entries", "packet=pts_time,duration_time",
-                                "-of", "csv=p=0", path});
-    else
-        probe.start("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of",
-                                "default=noprint_wrappers=1:nokey=1", path});
-    if (!probe.waitForFinished(kDeadlineMs) || probe.exitCode() != 0) return -1;
-    const QStringList lines =
-        QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    if (lines.isEmpty()) return -1;
-    if (!lastPacketEnd) return lines.last().trimmed().toDouble();
-    const QStringList fields = lines.last().trimmed().split(',');
-    return fields.size() < 2 ? -1 : fields[0].toDouble() + fields[1].toDouble();
+    if (lastPacketEnd) return tw::test::ProbeLastPacketEnd(path);
+    const auto probe = tw::test::ProbeFile(path);
+    return probe ? probe->seconds : -1;
 }
 
-class ProgramWithoutDisplay : public ::testing::Test {
+// Started as a scheduler would: no display variables and no platform chosen.
+class ProgramWithoutDisplay : public tw::test::ProgramRunFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        program_ = dir_.filePath("tapewise");
-        ASSERT_TRUE(QFile::copy(TAPEWISE_BINARY_DIR "/app/tapewise", program_));
-        env_ = QProcessEnvironment::systemEnvironment();
-        env_.insert("TAPEWISE_TEST_INPUT", "tone");
-        env_.insert("XDG_CONFIG_HOME", dir_.filePath("config"));
+        ProgramRunFixture::SetUp();
+        WithoutDisplay();
     }
-
-    // Started as a scheduler would: no display variables and no platform chosen.
-    void Start(const QStringList& arguments) {
-        run_.setProcessEnvironment(env_);
-        run_.setWorkingDirectory(dir_.path());
-        run_.start("env", QStringList{"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u",
-                                      "QT_QPA_PLATFORM", program_} +
-                              arguments);
-        ASSERT_TRUE(run_.waitForStarted(10000));
-    }
-
-    // Waits for the end by itself; the exit code, or -1 when it did not end normally in time.
-    int Finish() {
-        const bool ended = run_.waitForFinished(kDeadlineMs);
-        if (!ended) {
-            run_.kill();
-            run_.waitForFinished(10000);
-        }
-        stderr_ = QString::fromUtf8(run_.readAllStandardError());
-        if (!ended) return -1;
-        return run_.exitStatus() == QProcess::NormalExit ? run_.exitCode() : -1;
-    }
-
-    QString Settings() const {
-        QFile ini(dir_.filePath("Tapewise.ini"));
-        return ini.open(QIODevice::ReadOnly) ? QString::fromUtf8(ini.readAll()) : QString();
-    }
-
-    QTemporaryDir dir_;
-    QString program_;
-    QProcessEnvironment env_;
-    QProcess run_;
-    QString stderr_;
 };
 
 struct SignalCase {
@@ -152,16 +101,11 @@ TEST_P(ProgramSignals, ASignalInTheMiddleOfARecordingLeavesACompleteFile) {
     const SignalCase& c = GetParam();
     QString formatName = "CD quality";
     if (c.mp3) {
-        tw::codec::FormatRecord mp3;
-        for (const tw::codec::FormatRecord& f : tw::codec::CodecManager::Instance().Formats(0x55))
-            if (f.Fields().channels == 2 && f.Fields().sampleRate == 44100 &&
-                (mp3.byteCount == 0 || f.Fields().avgBytesPerSec == 16000))
-                mp3 = f;
-        ASSERT_NE(mp3.byteCount, 0u) << "no 44.1 kHz stereo MP3 format";
+        const auto mp3 = tw::test::Mp3Record();
+        ASSERT_TRUE(mp3.has_value()) << "no 44.1 kHz stereo MP3 format at 128 kBit/s";
         formatName = "Test MP3";
-        QDir().mkpath(dir_.filePath("config/tapewise"));
-        tw::codec::NamedFormats named(dir_.filePath("config/tapewise/formats.ini").toStdString());
-        ASSERT_TRUE(named.Save(formatName.toStdString(), mp3));
+        SaveNamedFormat(formatName, *mp3);
+        ASSERT_FALSE(HasFatalFailure());
     }
     const QString file = dir_.filePath("take.wav");
     QElapsedTimer clock;
@@ -174,7 +118,7 @@ TEST_P(ProgramSignals, ASignalInTheMiddleOfARecordingLeavesACompleteFile) {
     qint64 firstGrowthMs = -1;
     qint64 sizeBefore = 0;
     for (;;) {
-        ASSERT_LT(clock.elapsed(), kDeadlineMs) << "nothing recorded";
+        ASSERT_LT(clock.elapsed(), kProgramDeadlineMs) << "nothing recorded";
         const qint64 now = clock.elapsed();
         ASSERT_FALSE(run_.waitForFinished(20)) << run_.readAllStandardError().toStdString();
         const QFileInfo info(file);
