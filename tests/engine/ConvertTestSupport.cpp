@@ -95,8 +95,8 @@ bool IsCounterStream(const std::vector<std::uint8_t>& bytes, std::uint64_t offse
 }
 
 void ConvertFixture::Make(const RigOptions& options) {
-    auto service = std::make_shared<wavein::TestWaveInService>(options.input);
-    recorder_ = std::make_unique<CRecordThread>(&ring_, nullptr, service);
+    service_ = std::make_shared<wavein::TestWaveInService>(options.input);
+    recorder_ = std::make_unique<CRecordThread>(&ring_, nullptr, service_);
     converter_ = std::make_unique<CConvertThread>(&ring_);
     recorder_->SetOwner(&sink_, &boxes_);
     converter_->SetOwner(&sink_, &boxes_);

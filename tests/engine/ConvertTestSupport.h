@@ -115,6 +115,7 @@ protected:
     std::vector<wavein::WAVEHDR> headers_;
     GatedSink sink_;
     ScriptedMessageBoxes boxes_;
+    std::shared_ptr<wavein::TestWaveInService> service_;  // its Control() schedules failures
     std::unique_ptr<CRecordThread> recorder_;
     std::unique_ptr<CConvertThread> converter_;
     std::vector<PostedMessage> log_;
