@@ -18,6 +18,7 @@
 #include <functional>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/CConvertThread.h"
@@ -388,6 +389,9 @@ TEST_P(FaultTable, ReportedAsDesignedStopsCleanlyKeepsTheFlushedDataAndRecordsAg
     std::filesystem::create_directories(folder);
     const std::string path = folder + "/take.wav";
 
+    // A sanitizer starts a thread of its own along with the first thread the process makes:
+    // make one before counting.
+    std::thread([] {}).join();
     const std::size_t threadsBefore = EntriesIn("/proc/self/task");
     const std::size_t descriptorsBefore = EntriesIn("/proc/self/fd");
     Make(options);
