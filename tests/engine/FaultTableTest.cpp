@@ -233,6 +233,17 @@ std::vector<std::string> DescriptorsUnder(const std::string& folder) {
     return found;
 }
 
+// Looks at `condition` every 10 ms until it holds (true) or 10 s passed (false): for what the
+// kernel finishes on its own, such as removing an ended thread from the task list.
+bool Eventually(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 // Runs `work` on its own thread and fails (ending the process, since the work cannot be
 // abandoned) when it does not finish within `timeoutMs`.
 void WithinDeadline(const char* what, std::uint32_t timeoutMs, std::function<void()> work) {
@@ -390,8 +401,11 @@ TEST_P(FaultTable, ReportedAsDesignedStopsCleanlyKeepsTheFlushedDataAndRecordsAg
     const std::string path = folder + "/take.wav";
 
     // A sanitizer starts a thread of its own along with the first thread the process makes:
-    // make one before counting.
-    std::thread([] {}).join();
+    // make one before counting, and count once it is gone.
+    pid_t warmUp = 0;
+    std::thread([&warmUp] { warmUp = ::gettid(); }).join();
+    const std::string warmUpTask = "/proc/self/task/" + std::to_string(warmUp);
+    ASSERT_TRUE(Eventually([&] { return !std::filesystem::exists(warmUpTask); }));
     const std::size_t threadsBefore = EntriesIn("/proc/self/task");
     const std::size_t descriptorsBefore = EntriesIn("/proc/self/fd");
     Make(options);
@@ -500,6 +514,8 @@ TEST_P(FaultTable, ReportedAsDesignedStopsCleanlyKeepsTheFlushedDataAndRecordsAg
         converter_.reset();
     });
     EXPECT_EQ(boxes_.Count(), 0u) << "a box while the engine ended";
+    // A joined thread leaves the task list a moment after the join returns.
+    Eventually([&] { return EntriesIn("/proc/self/task") <= threadsBefore; });
     EXPECT_EQ(EntriesIn("/proc/self/task"), threadsBefore) << "threads left behind";
     EXPECT_EQ(EntriesIn("/proc/self/fd"), descriptorsBefore) << "descriptors left behind";
 }
