@@ -381,7 +381,7 @@ WAVEFORMATEX_EXT OutputOf(Output output) {
     return RigOptions::PcmOutput(8000, 2, 16);
 }
 
-TEST_P(FaultTable, ReportedAsDesignedStopsCleanlyKeepsTheFlushedDataAndRecordsAgain) {
+TEST_P(FaultTable, RightReportCleanStopFlushedDataKeptAndRecordsAgain) {
     const FaultRow& row = GetParam();
     RigOptions options;
     options.input = "counter,speed=10";
