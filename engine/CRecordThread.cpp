@@ -125,12 +125,19 @@ int CRecordThread::QueueBuffer() {
     WAVEHDR& header = headers_[addIndex_];
     header.dwUser |= kAtDevice;
     header.dwBytesRecorded = 0;
-    if (!waveIn_) return -1;
+    // A buffer the device did not take stays with this thread: without the mark, a later
+    // collection cannot mistake it (still flagged done from its last round) for one the
+    // device handed back, and hand it on while it is queued again here.
+    if (!waveIn_) {
+        header.dwUser &= ~kAtDevice;
+        return -1;
+    }
     if (status_.load(std::memory_order_relaxed) != kStatusPaused) {
         status_.store(kStatusCapturing, std::memory_order_relaxed);
     }
     lastResult_ = waveIn_->AddBuffer(&header);
     if (lastResult_ != MMSYSERR_NOERROR) {
+        header.dwUser &= ~kAtDevice;
         ReportRecordError(lastResult_, 0, false);
         return -1;
     }

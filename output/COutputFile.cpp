@@ -82,6 +82,9 @@ bool COutputFile::Flush() {
         return false;
     }
     if (const int error = file_.Sync(); error != 0) Fail(error);
+    // A file whose folder was removed meanwhile takes every write and every flush, and is
+    // gone when closed: say so now, while the recording can still be stopped.
+    if (const int error = file_.CheckLinked(); error != 0) Fail(error);
     if (!noHeader_) RewriteHeader(false);
     if (const int error = file_.SeekToEnd(); error != 0) Fail(error);
     return !failed_;
@@ -90,6 +93,8 @@ bool COutputFile::Flush() {
 bool COutputFile::Close(bool writeInfo) {
     failed_ = false;
     if (!file_.IsOpen()) return true;
+    // Closing the last descriptor of a deleted file discards the recording: not a success.
+    if (const int error = file_.CheckLinked(); error != 0) Fail(error);
     if (!noHeader_) RewriteHeader(writeInfo);
     if (const int error = file_.Close(); error != 0) Fail(error);
     open_.store(false, std::memory_order_release);

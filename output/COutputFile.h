@@ -50,10 +50,12 @@ public:
     bool Write(const void* data, std::size_t byteCount, std::size_t& bytesWritten);
 
     // fsync, then (unless noHeader) the header for the current size, then to the end again.
+    // Fails with ENOENT when the file has lost its name meanwhile (deleted while open).
     bool Flush();
 
     // The header for the current size (with the INFO list when `writeInfo`), then closes.
-    // Closed afterwards whatever failed. Without an open file: true, nothing done.
+    // Closed afterwards whatever failed. Without an open file: true, nothing done. Fails with
+    // ENOENT when the file was deleted while open, since nothing of it is kept.
     bool Close(bool writeInfo);
 
     bool IsOpen() const { return open_.load(std::memory_order_acquire); }

@@ -166,6 +166,13 @@ int File::Sync() {
     return r != 0 ? errno : 0;
 }
 
+int File::CheckLinked() const {
+    if (fd_ < 0) return EBADF;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return errno;
+    return st.st_nlink == 0 ? ENOENT : 0;
+}
+
 int File::Close() {
     if (fd_ < 0) return 0;
     const int fd = fd_;

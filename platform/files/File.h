@@ -47,6 +47,11 @@ public:
     // Pushes the file's data and metadata to the storage device (fsync).
     int Sync();
 
+    // 0 while the open file still has a name in the file system; ENOENT once its last name is
+    // gone (the file deleted, or its folder removed, while it was open). Writes to such a file
+    // still succeed, but nothing of it remains once it is closed.
+    int CheckLinked() const;
+
     // Closes the descriptor. The object is closed afterwards even when close() reported an
     // error (the descriptor is gone either way on Linux).
     int Close();

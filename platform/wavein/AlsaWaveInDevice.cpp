@@ -112,7 +112,7 @@ MMRESULT AlsaWaveInDevice::Open(const std::string& pcmName, snd_config_t* config
         return MMSYSERR_NOMEM;
     }
     std::unique_ptr<AlsaWaveInDevice> opened(
-        new AlsaWaveInDevice(std::move(pcm), wakeFd, periodFrames, format, event));
+        new AlsaWaveInDevice(pcmName, std::move(pcm), wakeFd, periodFrames, format, event));
     if (!opened->thread_.Create([dev = opened.get()] { dev->CaptureLoop(); })) {
         SetLastFailure(MMSYSERR_NOMEM, "Could not start the capture thread.");
         return MMSYSERR_NOMEM;
@@ -123,9 +123,11 @@ MMRESULT AlsaWaveInDevice::Open(const std::string& pcmName, snd_config_t* config
     return MMSYSERR_NOERROR;
 }
 
-AlsaWaveInDevice::AlsaWaveInDevice(PcmHandle pcm, int wakeFd, snd_pcm_uframes_t periodFrames,
-                                   const WaveInFormat& format, sync::Event* event)
+AlsaWaveInDevice::AlsaWaveInDevice(std::string pcmName, PcmHandle pcm, int wakeFd,
+                                   snd_pcm_uframes_t periodFrames, const WaveInFormat& format,
+                                   sync::Event* event)
     : QueuedWaveInDevice(format, event),
+      pcmName_(std::move(pcmName)),
       pcm_(std::move(pcm)),
       wakeFd_(wakeFd),
       periodFrames_(periodFrames),
@@ -162,6 +164,12 @@ void AlsaWaveInDevice::Wake() {
     [[maybe_unused]] ssize_t n = write(wakeFd_, &one, sizeof one);
 }
 
+void AlsaWaveInDevice::FailForGood(const char* what, int alsaError) {
+    QueuedWaveInDevice::FailForGood(MMSYSERR_NODRIVER, "Capture device '" + pcmName_ + "' " +
+                                                           what + " (" +
+                                                           snd_strerror(alsaError) + ")");
+}
+
 void AlsaWaveInDevice::CaptureLoop() {
     snd_pcm_t* pcm = pcm_.get();
     const std::uint32_t frameBytes = format_.blockAlign;
@@ -181,10 +189,12 @@ void AlsaWaveInDevice::CaptureLoop() {
         }
         if (state.running && !capturing && !startFailed) {
             snd_pcm_prepare(pcm);
-            if (snd_pcm_start(pcm) == 0) {
+            if (const int err = snd_pcm_start(pcm); err == 0) {
                 capturing = true;
             } else {
                 startFailed = true;
+                FailForGood("could not be started", err);
+                continue;
             }
         }
         const bool readPcm = capturing && state.headSpace > 0;
@@ -215,12 +225,15 @@ void AlsaWaveInDevice::CaptureLoop() {
             snd_pcm_readi(pcm, period_.data(), std::min(periodFrames_, room));
         if (frames == -EAGAIN) continue;
         if (frames < 0) {
-            if (snd_pcm_recover(pcm, static_cast<int>(frames), 1) == 0 && snd_pcm_start(pcm) == 0) {
+            int err = snd_pcm_recover(pcm, static_cast<int>(frames), 1);
+            if (err == 0) err = snd_pcm_start(pcm);
+            if (err == 0) {
                 overruns_.fetch_add(1, std::memory_order_relaxed);
             } else {
                 snd_pcm_drop(pcm);
                 capturing = false;
                 startFailed = true;
+                FailForGood("stopped working", static_cast<int>(frames));
             }
             continue;
         }

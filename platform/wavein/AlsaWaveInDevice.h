@@ -2,8 +2,10 @@
 // One open ALSA capture PCM. Its capture thread waits in poll() on the PCM and a wake-up
 // descriptor, reads one period at a time into memory of its own (sized at open) and moves it
 // into the queued buffers; it reads only while a buffer is queued, so ALSA's own buffer
-// bridges short gaps, and it recovers overruns with snd_pcm_recover. It allocates nothing
-// after the open and holds the queue lock only to copy one period.
+// bridges short gaps, and it recovers overruns with snd_pcm_recover. A read or start that
+// cannot be recovered fails the device for good: the queued buffers come back with what they
+// hold and the next AddBuffer or Start fails with MMSYSERR_NODRIVER. It allocates nothing
+// after the open (but the failure's text) and holds the queue lock only to copy one period.
 
 #include <alsa/asoundlib.h>
 
@@ -37,13 +39,19 @@ private:
     };
     using PcmHandle = std::unique_ptr<snd_pcm_t, PcmCloser>;
 
-    AlsaWaveInDevice(PcmHandle pcm, int wakeFd, snd_pcm_uframes_t periodFrames,
-                     const WaveInFormat& format, sync::Event* event);
+    AlsaWaveInDevice(std::string pcmName, PcmHandle pcm, int wakeFd,
+                     snd_pcm_uframes_t periodFrames, const WaveInFormat& format,
+                     sync::Event* event);
+
+    // A read or start that no recovery helps (the device was unplugged): the device fails
+    // for good, so that the recorder hears of it at its next buffer.
+    void FailForGood(const char* what, int alsaError);
 
     void Wake() override;
     void CaptureLoop();
     void EndThread();
 
+    const std::string pcmName_;
     PcmHandle pcm_;  // used by the capture thread only, once it runs
     const int wakeFd_;  // eventfd: the caller writes, the capture thread reads
     const snd_pcm_uframes_t periodFrames_;

@@ -41,6 +41,7 @@ MMRESULT QueuedWaveInDevice::AddBuffer(WAVEHDR* header) {
     {
         sync::SingleLock lock(lock_);
         if (closed_) return Refused(MMSYSERR_INVALHANDLE);
+        if (failure_ != MMSYSERR_NOERROR) return FailedLocked();
         if (!(header->dwFlags & WHDR_PREPARED)) return Refused(WAVERR_UNPREPARED);
         if (header->dwFlags & WHDR_INQUEUE) return Refused(WAVERR_STILLPLAYING);
         StoreHeaderFlags(*header, (header->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE);
@@ -61,6 +62,7 @@ MMRESULT QueuedWaveInDevice::Start() {
     {
         sync::SingleLock lock(lock_);
         if (closed_) return Refused(MMSYSERR_INVALHANDLE);
+        if (failure_ != MMSYSERR_NOERROR) return FailedLocked();
         if (running_) return MMSYSERR_NOERROR;
         running_ = true;
     }
@@ -151,6 +153,26 @@ MMRESULT QueuedWaveInDevice::CloseQueue() {
     }
     event_->Set();
     return MMSYSERR_NOERROR;
+}
+
+void QueuedWaveInDevice::FailForGood(MMRESULT result, std::string reason) {
+    bool handedBack = false;
+    {
+        sync::SingleLock lock(lock_);
+        if (closed_ || failure_ != MMSYSERR_NOERROR) return;
+        failure_ = result;
+        failureReason_ = std::move(reason);
+        running_ = false;
+        ++generation_;
+        while (head_) handedBack = PopHeadLocked();
+    }
+    if (handedBack) event_->Set();
+    Wake();
+}
+
+MMRESULT QueuedWaveInDevice::FailedLocked() {
+    SetLastFailure(failure_, failureReason_);
+    return failure_;
 }
 
 bool QueuedWaveInDevice::IsClosed() {

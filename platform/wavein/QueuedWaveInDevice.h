@@ -8,6 +8,7 @@
 // change the queue, never across a device read or a wait.
 
 #include <cstdint>
+#include <string>
 
 #include "platform/sync/Mutex.h"
 #include "platform/wavein/WaveIn.h"
@@ -43,6 +44,12 @@ protected:
     std::uint32_t Deliver(const std::uint8_t* data, std::uint32_t byteCount,
                           std::uint64_t generation, bool* current = nullptr);
 
+    // The device has failed for good (its hardware went away, say): every queued buffer is
+    // handed back as done with what it holds, and from now on AddBuffer and Start fail with
+    // `result` and `reason`, so that the caller learns of it at its next buffer. Stop, Reset,
+    // UnprepareHeader and Close still work: the caller can close the device.
+    void FailForGood(MMRESULT result, std::string reason);
+
     // Derived side of the caller's operations.
     // Called after the run state or the queue changed, without the lock: wake the producer.
     virtual void Wake() = 0;
@@ -57,6 +64,9 @@ protected:
 private:
     // Hands back the head buffer; lock held. Returns true.
     bool PopHeadLocked();
+    // The failure of a device that failed for good, with its reason for the calling thread;
+    // lock held.
+    MMRESULT FailedLocked();
 
     sync::Mutex lock_;
     // guarded by lock_
@@ -66,6 +76,8 @@ private:
     bool closed_ = false;
     std::uint64_t generation_ = 0;
     std::uint32_t position_ = 0;  // wraps
+    MMRESULT failure_ = MMSYSERR_NOERROR;  // FailForGood's result; the device is dead
+    std::string failureReason_;
 
     sync::Event* const event_;
 };

@@ -12,10 +12,11 @@ void GatedSink::Post(std::uint32_t message, std::intptr_t wParam, std::intptr_t 
     if (message == WM_CONV_PROGRESS) {
         std::unique_lock<std::mutex> lock(mutex_);
         if (closed_) {
+            // Held until the next OpenGate, even when the gate is closed again at once.
+            const std::uint64_t generation = openings_;
             held_ = true;
             changed_.notify_all();
-            changed_.wait(lock, [this] { return !closed_; });
-            held_ = false;
+            changed_.wait(lock, [&] { return openings_ != generation; });
         }
     }
     queue.Post(message, wParam, lParam);
@@ -29,6 +30,8 @@ void GatedSink::CloseGate() {
 void GatedSink::OpenGate() {
     std::lock_guard<std::mutex> lock(mutex_);
     closed_ = false;
+    held_ = false;
+    ++openings_;
     changed_.notify_all();
 }
 
@@ -95,8 +98,8 @@ bool IsCounterStream(const std::vector<std::uint8_t>& bytes, std::uint64_t offse
 }
 
 void ConvertFixture::Make(const RigOptions& options) {
-    auto service = std::make_shared<wavein::TestWaveInService>(options.input);
-    recorder_ = std::make_unique<CRecordThread>(&ring_, nullptr, service);
+    service_ = std::make_shared<wavein::TestWaveInService>(options.input);
+    recorder_ = std::make_unique<CRecordThread>(&ring_, nullptr, service_);
     converter_ = std::make_unique<CConvertThread>(&ring_);
     recorder_->SetOwner(&sink_, &boxes_);
     converter_->SetOwner(&sink_, &boxes_);

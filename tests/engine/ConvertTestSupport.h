@@ -37,8 +37,9 @@ public:
     void Post(std::uint32_t message, std::intptr_t wParam, std::intptr_t lParam) override;
     // Closing: the converter's next WM_CONV_PROGRESS post waits (the converter stalls there).
     void CloseGate();
+    // Lets the held post go on (the next one is held again when the gate is closed again).
     void OpenGate();
-    // Waits until the converter is held at the gate.
+    // Waits until the converter is held at the gate (after the last OpenGate).
     bool WaitUntilHeld(std::uint32_t timeoutMs);
 
     QueueMessageSink queue;
@@ -48,6 +49,7 @@ private:
     std::condition_variable changed_;
     bool closed_ = false;
     bool held_ = false;
+    std::uint64_t openings_ = 0;
 };
 
 // The output format of a codec-manager format: tag, rate, channels and (0 = any) bytes per
@@ -115,6 +117,7 @@ protected:
     std::vector<wavein::WAVEHDR> headers_;
     GatedSink sink_;
     ScriptedMessageBoxes boxes_;
+    std::shared_ptr<wavein::TestWaveInService> service_;  // its Control() schedules failures
     std::unique_ptr<CRecordThread> recorder_;
     std::unique_ptr<CConvertThread> converter_;
     std::vector<PostedMessage> log_;

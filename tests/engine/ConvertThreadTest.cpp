@@ -374,30 +374,30 @@ TEST_P(ClosePeriod, HeaderFollowsTheDataOnlyWhenFlushedEverySecond) {
     options.closePeriod = closePeriod;
     Make(options);
     StartRecording();
-    std::size_t converted = 0;
     std::uint32_t lastDeclared = 0;
-    while (converted < 3) {
-        // The start's own report comes first (wParam 0, 0 ms is also possible for a buffer,
-        // so count from the start's completion instead).
-        ASSERT_TRUE(PumpUntil(IsProgress));
-        ++converted;
+    for (int round = 0; round < 3; ++round) {
+        // Held right after a buffer was written (and flushed, when due), the converter leaves
+        // the file alone while it is read.
+        sink_.CloseGate();
+        ASSERT_TRUE(sink_.WaitUntilHeld(kConvertWaitMs));
         const auto chunk = ReadDataChunk(FilePath());
+        const std::uint64_t written = converter_->TotalBytes();
+        test::ProbeResult probe;
+        if (closePeriod != 0 && HaveFfmpeg()) probe = test::Probe(FilePath());
+        sink_.OpenGate();
         ASSERT_TRUE(chunk);
+        ASSERT_GT(written, 0u);
         if (closePeriod == 0) {
             EXPECT_EQ(chunk->declaredSize, 0u) << "no flush, the header still says empty";
             continue;
         }
-        // The flush ran right after buffer `converted` was written; later buffers may have
-        // been written since.
-        EXPECT_GE(chunk->declaredSize, converted * ring_.bufferSize);
-        EXPECT_LE(chunk->declaredSize, chunk->bytes.size());
+        EXPECT_EQ(chunk->declaredSize, written) << "the flush describes everything written";
+        EXPECT_EQ(chunk->bytes.size(), chunk->declaredSize);
         EXPECT_GT(chunk->declaredSize, lastDeclared);
         lastDeclared = chunk->declaredSize;
         if (HaveFfmpeg()) {
-            const test::ProbeResult probe = test::Probe(FilePath());
             EXPECT_EQ(probe.exitCode, 0) << probe.output;
-            EXPECT_GE(probe.durationTs * 4,
-                      static_cast<std::int64_t>(converted * ring_.bufferSize));
+            EXPECT_EQ(probe.durationTs * 4, static_cast<std::int64_t>(written));
         }
     }
     StopRecording();

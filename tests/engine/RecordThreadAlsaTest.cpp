@@ -82,6 +82,43 @@ TEST_F(RecordThreadAlsa, FilePluginBytesReachTheConverterExactly) {
     EXPECT_EQ(boxes_.Count(), 0u);
 }
 
+// A capture device that fails for good in the middle of a recording, as an unplugged USB
+// microphone does: the file plugin writes what it captures to /dev/full, so once its write
+// buffer is full every read fails and no recovery helps. The recorder must say so once and
+// stop, with what the device recorded before the failure handed on.
+TEST_F(RecordThreadAlsa, DeviceThatFailsForGoodIsReportedOnceAndTheRecordingStops) {
+    const WAVEFORMATEX format = MakePcmFormat(8000, 2, 16);
+    auto service = Service("tapewise_failing",
+                           "pcm.tapewise_failing { type file slave.pcm \"null\" "
+                           "file \"/dev/full\" format \"raw\" }\n",
+                           format);
+    if (!service) GTEST_SKIP() << skipReason_;
+    Make(service, 6, format);
+    ring_.device = 1;
+    StartRecording();
+    ASSERT_TRUE(sink_.WaitFor(WM_ENGINE_ERROR, kWaitMs)) << "the failed device was not reported";
+    const auto beforeStop = StopRecording();
+    ASSERT_TRUE(boxes_.WaitForCount(1, kWaitMs));
+    const ShownBox box = boxes_.Shown()[0];
+    EXPECT_EQ(box.caption, "Audio input");
+    EXPECT_EQ(box.text.rfind(wavein::WaveInResultText(wavein::MMSYSERR_NODRIVER), 0), 0u)
+        << box.text;
+    EXPECT_NE(box.text.find("'tapewise_failing' stopped working"), std::string::npos)
+        << box.text;
+    EXPECT_EQ(Count(beforeStop, WM_ENGINE_ERROR), 0u) << "one WM_ENGINE_ERROR per episode";
+    // Everything the device recorded reached the converter.
+    const std::uint64_t position = recorder_->Position();
+    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->ByteCountLocked() >= position; }));
+    EXPECT_EQ(consumer_->Bytes().size(), position);
+    EXPECT_EQ(boxes_.Count(), 1u);
+    // The device is closed: a new recording opens it again and meets the same failure.
+    boxes_.Clear();
+    StartRecording();
+    ASSERT_TRUE(sink_.WaitFor(WM_ENGINE_ERROR, kWaitMs));
+    StopRecording();
+    EXPECT_TRUE(boxes_.WaitForCount(1, kWaitMs));
+}
+
 TEST_F(RecordThreadAlsa, NullDeviceRecords) {
     const WAVEFORMATEX format = MakePcmFormat(8000, 1, 8);
     auto service = Service("null", "", format);

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 
 #include "output/COutputFile.h"
 #include "platform/files/FaultInjection.h"
@@ -153,6 +154,28 @@ TEST_F(OutputFileTest, DestructorClosesWithTheInfoList) {
         ASSERT_TRUE(writer.Write(tone.data(), tone.size(), written));
     }
     ExpectDescribesDisk(path, 8000, true);
+}
+
+// Deleted while open (its folder removed during a recording), the file still takes writes,
+// but closing it discards everything: the flush and the close must fail, not succeed. A file
+// that is still reachable under another name (moved, or with a second link) is fine.
+TEST_F(OutputFileTest, FileDeletedWhileOpenFailsItsFlushAndClose) {
+    const std::string path = dir_.File("doomed.wav");
+    OpenWav(path);
+    const auto tone = test::ToneBytes(8000);
+    std::size_t written = 0;
+    ASSERT_TRUE(writer_.Write(tone.data(), tone.size(), written));
+    const std::string other = dir_.File("moved.wav");
+    ASSERT_EQ(::rename(path.c_str(), other.c_str()), 0);
+    EXPECT_TRUE(writer_.Flush()) << "a moved file is still kept";
+
+    ASSERT_EQ(::unlink(other.c_str()), 0);
+    ASSERT_TRUE(writer_.Write(tone.data(), tone.size(), written)) << "writes go on regardless";
+    EXPECT_FALSE(writer_.Flush());
+    EXPECT_EQ(writer_.TakeLastError(), static_cast<std::uint32_t>(ENOENT));
+    EXPECT_FALSE(writer_.Close(true));
+    EXPECT_EQ(writer_.TakeLastError(), static_cast<std::uint32_t>(ENOENT));
+    EXPECT_FALSE(writer_.IsOpen()) << "closed all the same";
 }
 
 TEST_F(OutputFileTest, KilledWriterLeavesEverythingUpToItsLastFlush) {

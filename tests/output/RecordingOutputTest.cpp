@@ -268,16 +268,20 @@ TEST_F(RecordingOutputTest, FailedSplitLeavesNoFileAndLaterWritesFailWithBadHand
     const auto tone = test::ToneBytes(200);
     EXPECT_TRUE(output_.WriteResult(tone.data(), tone.size()));  // written, then the split fails
     EXPECT_EQ(events_.splits, (std::vector<bool>{false}));
-    ASSERT_EQ(events_.errors.size(), 1u);
-    EXPECT_EQ(events_.errors[0].operation, FileOperation::Open);
+    // Closing the deleted first part loses it, which is a failed close; then the next part
+    // cannot be created.
+    ASSERT_EQ(events_.errors.size(), 2u);
+    EXPECT_EQ(events_.errors[0].operation, FileOperation::Close);
     EXPECT_EQ(events_.errors[0].code, static_cast<std::uint32_t>(ENOENT));
+    EXPECT_EQ(events_.errors[1].operation, FileOperation::Open);
+    EXPECT_EQ(events_.errors[1].code, static_cast<std::uint32_t>(ENOENT));
     EXPECT_FALSE(output_.IsOpen());
     EXPECT_TRUE(output_.PassDone());  // nothing to flush
 
     EXPECT_FALSE(output_.WriteResult(tone.data(), tone.size()));
-    ASSERT_EQ(events_.errors.size(), 2u);
-    EXPECT_EQ(events_.errors[1].operation, FileOperation::Write);
-    EXPECT_EQ(events_.errors[1].code, static_cast<std::uint32_t>(EBADF));
+    ASSERT_EQ(events_.errors.size(), 3u);
+    EXPECT_EQ(events_.errors[2].operation, FileOperation::Write);
+    EXPECT_EQ(events_.errors[2].code, static_cast<std::uint32_t>(EBADF));
     EXPECT_TRUE(output_.Finish(true));
 }
 
