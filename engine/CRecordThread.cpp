@@ -132,7 +132,10 @@ int CRecordThread::QueueBuffer() {
         header.dwUser &= ~kAtDevice;
         return -1;
     }
-    if (status_.load(std::memory_order_relaxed) != kStatusPaused) {
+    // A reported failure stays reported until the next start: a device left open by a
+    // failed close still takes buffers, and must not make the same failure show again.
+    const std::int32_t status = status_.load(std::memory_order_relaxed);
+    if (status != kStatusPaused && status != kStatusError) {
         status_.store(kStatusCapturing, std::memory_order_relaxed);
     }
     lastResult_ = waveIn_->AddBuffer(&header);
@@ -359,7 +362,17 @@ int CRecordThread::OnPause() {
 }
 
 void CRecordThread::ReportRecordError(MMRESULT result, unsigned textId, bool noPost) {
-    if (status_.load(std::memory_order_relaxed) == kStatusError) return;
+    if (status_.load(std::memory_order_relaxed) == kStatusError) {
+        // The box of this failure is shown already. A failure met on the way to a stop does
+        // not post; if the recording then ends because of it (a restart whose reset fails),
+        // the window must still learn of it, or it would wait for a recording that is over.
+        if (!noPost && !failurePosted_) {
+            failurePosted_ = true;
+            Post(WM_ENGINE_ERROR, 0, 0);
+        }
+        return;
+    }
+    failurePosted_ = !noPost;
     if (!noPost) Post(WM_ENGINE_ERROR, 0, 0);
     status_.store(kStatusError, std::memory_order_relaxed);
     const std::string caption = LoadString(kIdsAudioInput);

@@ -54,9 +54,11 @@ public:
     std::uint64_t Position() const { return position_.load(std::memory_order_relaxed); }
     std::int32_t LostPieces() const { return lostPieces_.load(std::memory_order_relaxed); }
 
-    // The device report: nothing when status is already -1; otherwise posts WM_ENGINE_ERROR
-    // unless noPost, sets status -1 and shows "Audio input" with the string textId, or (textId
-    // 0) the device's text for result. Recording thread.
+    // The device report: when status is not yet -1, posts WM_ENGINE_ERROR unless noPost, sets
+    // status -1 and shows "Audio input" with the string textId, or (textId 0) the device's
+    // text for result. When status is already -1 no box is shown, but a report that must
+    // post still posts once if the earlier report of this failure did not: a failure that ends
+    // the recording always reaches the main window. Recording thread.
     void ReportRecordError(wavein::MMRESULT result, unsigned textId, bool noPost);
 
 protected:
@@ -96,6 +98,7 @@ private:
     std::uint32_t addIndex_ = 0;      // next ring index to queue
     std::uint32_t doneIndex_ = 0;     // next ring index expected back
     std::int32_t paused_ = 0;
+    bool failurePosted_ = false;  // WM_ENGINE_ERROR posted since status became -1
     wavein::MMRESULT lastResult_ = wavein::MMSYSERR_NOERROR;
     std::unique_ptr<wavein::WaveInDevice> waveIn_;
 

@@ -262,16 +262,33 @@ TEST_F(RecordThread, ResetFailureAfterTheOpenIsReportedAndEndsTheRecording) {
     EXPECT_EQ(boxes_.Count(), 1u);
 }
 
-TEST_F(RecordThread, RecordingErrorReportUsesItsOwnTextAndIsSuppressedOnce) {
+TEST_F(RecordThread, RecordingErrorReportShowsOneBoxAndPostsAtMostOnce) {
     MakeTestInput("tone,speed=max");
     recorder_->ReportRecordError(wavein::MMSYSERR_NOERROR, kIdsRecordingError, true);
     ASSERT_EQ(boxes_.Count(), 1u);
     EXPECT_EQ(boxes_.Shown()[0].caption, "Audio input");
     EXPECT_EQ(boxes_.Shown()[0].text, "Recording error");
     EXPECT_EQ(sink_.Size(), 0u) << "asked not to post";
+    // A later report of the same failure that ends the recording shows no second box, but
+    // the window must hear of it once.
+    recorder_->ReportRecordError(wavein::MMSYSERR_ERROR, 0, false);
     recorder_->ReportRecordError(wavein::MMSYSERR_ERROR, 0, false);
     EXPECT_EQ(boxes_.Count(), 1u);
-    EXPECT_EQ(sink_.Size(), 0u);
+    EXPECT_EQ(Count(sink_.Drain(), WM_ENGINE_ERROR), 1u);
+}
+
+TEST_F(RecordThread, ResetFailingForGoodAtTheRestartEndsTheRecordingWithOneBox) {
+    // Paced, so the restart is some buffers away when the failure is set.
+    MakeTestInput("counter");
+    control_->SetStartPosition(4294967295u - 16 * kBufferBytes - 4 * kBufferBytes);
+    StartRecording();
+    // The reset after the open has been made; every later one (the restart's) fails.
+    control_->Fail(WaveInCall::Reset, wavein::MMSYSERR_ERROR);
+    ASSERT_TRUE(sink_.WaitFor(WM_ENGINE_ERROR, kWaitMs)) << "the window must learn that it ended";
+    ASSERT_TRUE(boxes_.WaitForCount(1, kWaitMs));
+    control_->Heal(WaveInCall::Reset);
+    StopRecording();
+    EXPECT_EQ(boxes_.Count(), 1u);
 }
 
 }  // namespace

@@ -183,6 +183,7 @@ const FaultCase kCases[] = {
     DeviceRow("CloseFewTimes", WaveInCall::Close, 5, When::AtStop, 0),
     DeviceRow("CloseAlways", WaveInCall::Close, kPermanent, When::AtStop, 1),
     DeviceRow("ResetFewTimesAtRestart", WaveInCall::Reset, 5, When::AtRestart, 0),
+    DeviceRow("ResetAlwaysAtRestart", WaveInCall::Reset, kPermanent, When::AtRestart, 1),
     DeviceRow("StartOnceAtRestart", WaveInCall::Start, 1, When::AtRestart, 1),
     DeviceRow("StartAlwaysAtRestart", WaveInCall::Start, kPermanent, When::AtRestart, 1),
     // MP3 in a WAV file: the codec refuses a buffer in the middle of the recording.
@@ -364,7 +365,11 @@ TEST_P(RecorderDlgFaultTable, TheUserMeetsOneClearEndAndTheNextRecordWorks) {
     ASSERT_NO_FATAL_FAILURE(ExpectReadyAsBefore(readyStates));
     EXPECT_EQ(DescriptorsOn(take), 0) << "the output file is still open";
     const auto shown = boxes_.Shown();
-    ASSERT_EQ(shown.size(), static_cast<std::size_t>(c.boxes));
+    ASSERT_EQ(shown.size(), static_cast<std::size_t>(c.boxes)) << [&] {
+        std::string all;
+        for (const auto& box : shown) all += box.caption + ": " + box.text + "\n";
+        return all;
+    }();
     if (c.boxes > 0) {
         EXPECT_EQ(shown[0].caption, c.caption);
         if (c.textPart) {
