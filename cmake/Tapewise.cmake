@@ -31,8 +31,9 @@ endfunction()
 
 # tapewise_test(<name> SOURCES ... DEPS ... [LABELS core|threaded|qt ...] [TIMEOUT s])
 # One GoogleTest binary, its cases registered one by one with CTest.
-# Labels: core = no Qt (run under AddressSanitizer), threaded = run under ThreadSanitizer,
-# qt = needs the Qt libraries (offscreen platform).
+# Labels: core = no Qt, threaded = runs our threads, qt = needs the Qt libraries (offscreen
+# platform). scripts/sanitize.sh runs every test under AddressSanitizer and every test without
+# Qt under ThreadSanitizer.
 function(tapewise_test name)
     cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
     if(NOT T_TIMEOUT)

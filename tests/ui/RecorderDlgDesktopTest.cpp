@@ -241,6 +241,9 @@ TEST_F(RecorderDesktopTest, F1OpensOneHelpWindowAndF1InsideItOpensNothingMore) {
             pressedInside = true;
             for (QShortcut* s : help->findChildren<QShortcut*>())
                 QObject::connect(s, &QShortcut::activated, [&] { ++shortcutsInHelp; });
+            // A window's shortcuts answer only once it is the active window, which the
+            // platform reports some time after the window shows.
+            EXPECT_TRUE(QTest::qWaitForWindowActive(help));
             QTest::keyClick(help->TextControl(), Qt::Key_F1);
             // a second window would have been answered (and counted) inside that press
             mostHelpWindowsAtOnce =

@@ -90,11 +90,15 @@ TEST_P(RecorderDlgFailedStartTest, ARecordingThatFailsToStartTakesNoLock) {
     ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "ready"; }));
 
     Click(Dlg::kIdRecord);
-    // the failure is reported and the window is back where it was
+    // the failure is reported and the window is back where it was. The worker shows its
+    // message before the window has even begun the stop sequence (still "ready", not yet
+    // stopping), so the wait is for the end of that sequence too: the file made to test the
+    // name is gone.
     ASSERT_TRUE(WaitUntil([&] { return boxes_.Count() >= 1; }));
-    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping() && Text(Dlg::kIdState) == "ready"; }));
+    ASSERT_TRUE(WaitUntil([&] {
+        return !std::filesystem::exists(file) && !dlg.Stopping() && Text(Dlg::kIdState) == "ready";
+    })) << "the file " << file << " is left behind, or the window is not back";
     EXPECT_TRUE(dlg.Control(Dlg::kIdRecord)->isEnabled());
-    EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_TRUE(InhibitRequests(power_).empty()) << boxes_.Shown()[0].text;
     EXPECT_EQ(power_.LocksHandedOut(), 0u);
     EXPECT_FALSE(dlg.InhibitsSleep());
