@@ -130,7 +130,7 @@ WaveCheck CheckWave(const std::string& path) {
     return check;
 }
 
-enum class Fault { Device, Conversion, Write, Flush, CloseFile, DiskFull };
+enum class Fault { Device, Conversion, Write, Flush, CloseFile, DiskFull, FolderRemoved };
 // AtRestart: the device starts close to the end of its 32-bit byte count, so the recorder
 // restarts it (stop, reset, start) a few seconds into the recording; the fault meets that.
 enum class When { AtRecord, WhileRecording, AtStop, AtRestart };
@@ -198,6 +198,10 @@ const FaultCase kCases[] = {
      "Tapewise - OutFileClose", "\n\nInput/output error", true},
     {"DiskFills", Fault::DiskFull, When::WhileRecording, WaveInCall::Open, 0, 1,
      "Tapewise - OutFileWrite", "\n\nNo space left on device", true},
+    // The folder is removed with the file open: nothing of the recording can be kept, and the
+    // next flush (ClosePeriod 1) says so.
+    {"FolderRemoved", Fault::FolderRemoved, When::WhileRecording, WaveInCall::Open, 0, 1,
+     "Tapewise - OutFileClose", "\n\nNo such file or directory", true, false},
 };
 
 class RecorderDlgFaultTable : public RecorderDlgTest,
@@ -283,7 +287,8 @@ TEST_P(RecorderDlgFaultTable, TheUserMeetsOneClearEndAndTheNextRecordWorks) {
         if (smallDisk->IsMounted()) folder = smallDisk->Path();
     }
     const std::string take = folder + "/take.wav";
-    if (c.fault == Fault::Flush) WriteSettings("[Others]\nClosePeriod=1\n");
+    if (c.fault == Fault::Flush || c.fault == Fault::FolderRemoved)
+        WriteSettings("[Others]\nClosePeriod=1\n");
 
     auto input = std::make_shared<wavein::TestWaveInService>("tone,speed=4");
     waveIn_ = input;
@@ -319,6 +324,9 @@ TEST_P(RecorderDlgFaultTable, TheUserMeetsOneClearEndAndTheNextRecordWorks) {
             case Fault::DiskFull:
                 // Without a mount, the injected full disk: a second more fits.
                 if (!smallDisk->IsMounted()) files::InjectWriteFault(ENOSPC, 705600);
+                break;
+            case Fault::FolderRemoved:
+                std::filesystem::remove_all(folder);
                 break;
         }
     };
