@@ -182,6 +182,33 @@ TEST_F(ProgramWithoutDisplay, AnEngineErrorEndsTheRunByItselfWithStatusOneAndSay
     EXPECT_TRUE(Settings().contains("FileName=take.wav")) << Settings().toStdString();
 }
 
+TEST_F(ProgramWithoutDisplay, ACaptureDeviceThatFailsMidRunEndsTheRunWithStatusOneAndAFile) {
+    // The real sound input, whose default device fails for good once it has recorded a little,
+    // as an unplugged microphone does: ALSA's file plugin writes what it captures to /dev/full.
+    env_.remove("TAPEWISE_TEST_INPUT");
+    const QString alsa = dir_.filePath("alsa.conf");
+    QFile config(alsa);
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write("pcm.!default { type file slave.pcm { type null } file \"/dev/full\" "
+                 "format \"raw\" }\nctl.!default { type hw card 97 }\n");
+    config.close();
+    env_.insert("ALSA_CONFIG_PATH", alsa);
+    Start({"/AR", "/P", "3600", "/AX", "/OFILE", "take.wav", "/OFFORM", "CD quality"});
+    EXPECT_EQ(Finish(), 1) << stderr_.toStdString();  // -1: it waited for somebody
+    if (stderr_.contains("cannot open") || stderr_.contains("does not exist"))
+        GTEST_SKIP() << "libasound cannot open the file plugin here: " << stderr_.toStdString();
+    EXPECT_TRUE(stderr_.contains("Audio input: ")) << stderr_.toStdString();
+    EXPECT_TRUE(stderr_.contains("Capture device 'default' stopped working"))
+        << stderr_.toStdString();
+    // What was recorded before the failure is in a complete file.
+    const QString file = dir_.filePath("take.wav");
+    const WaveLayout layout = ReadLayout(file);
+    ASSERT_TRUE(layout.ok) << layout.problem;
+    EXPECT_GT(layout.dataBytes, 0);
+    const double dataSeconds = static_cast<double>(layout.dataBytes) / layout.avgBytesPerSec;
+    EXPECT_NEAR(Probe(file, false), dataSeconds, 0.02);
+}
+
 TEST_F(ProgramWithoutDisplay, AFullDiskEndsTheRunByItselfWithStatusOneAndACompleteFile) {
     // A real small file system: about three seconds of CD audio at four times real time.
     const std::uint64_t diskBytes = 2u << 20;
