@@ -3,9 +3,11 @@
 # Build first (scripts/build.sh build). Every run writes its log and file under $SOAK_DIR
 # (default build/soak); the files are removed after their checks unless SOAK_KEEP=1.
 #
-#   scripts/soak.sh mp3 [HOURS=24] [SPEED=50] [PRIORITY=0] [MODE=quality]
+#   scripts/soak.sh mp3 [HOURS=24] [SPEED=50] [PRIORITY=0] [MODE=quality] [TOTALBUFF=5]
 #       mp3/44100/2/128 in MODE (quality or fast) from the counter input paced SPEED times
-#       real time (quality mode needs about 1.1 cores at 50x, fast mode 0.8):
+#       real time (quality mode needs about 1.1 cores at 50x, fast mode 0.9), with a ring of
+#       TOTALBUFF + 5 + 2 one-second buffers (at 50x the default 12 are 0.24 s of wall time:
+#       a stall of the machine longer than that loses audio):
 #       lost pieces, memory over time, device restarts before the 32-bit position wraps (one
 #       every 4292144895 bytes, ~6 h 45 min), captured stream without a gap, decoded length
 #       against the recorded position.
@@ -56,8 +58,10 @@ what="${1:-}"
 case "$what" in
     mp3)
         hours="${2:-24}" speed="${3:-50}" priority="${4:-0}" mode="${5:-quality}"
-        soak_run "mp3-${hours}h-${speed}x-$mode" 2 --format mp3/44100/2/128 --mode "$mode" \
-            --seconds $(( hours * 3600 )) --speed "$speed" --priority "$priority"
+        totalbuff="${6:-5}"
+        soak_run "mp3-${hours}h-${speed}x-$mode-tb$totalbuff" 2 --format mp3/44100/2/128 \
+            --mode "$mode" --seconds $(( hours * 3600 )) --speed "$speed" \
+            --priority "$priority" --total-buff-time "$totalbuff"
         ;;
     gsm)
         hours="${2:-24}" speed="${3:-100}" priority="${4:-0}"
