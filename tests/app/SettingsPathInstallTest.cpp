@@ -16,6 +16,7 @@
 
 #include "app/SettingsPath.h"
 #include "tests/platform/profile/TempDir.h"
+#include "tests/ScopedEnv.h"
 
 using namespace tw;
 namespace fs = std::filesystem;
@@ -23,25 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Sets an environment variable for the life of the object, then puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-    ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using test::ScopedEnv;
 
 bool Writable(const std::string& directory) { return ::access(directory.c_str(), W_OK) == 0; }
 

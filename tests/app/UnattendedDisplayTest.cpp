@@ -22,6 +22,7 @@
 #include "app/SocketDisplayProbe.h"
 #include "app/StartPlatform.h"
 #include "tests/app/XvfbServer.h"
+#include "tests/ScopedEnv.h"
 
 namespace tw {
 namespace {
@@ -240,26 +241,7 @@ private:
     int fd_ = -1;
 };
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using test::ScopedEnv;
 
 class SocketDisplayProbeTest : public ::testing::Test {
 protected:

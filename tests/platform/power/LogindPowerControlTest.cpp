@@ -9,32 +9,14 @@
 
 #include "platform/power/LogindPowerControl.h"
 #include "tests/platform/power/LogindTestBus.h"
+#include "tests/ScopedEnv.h"
 
 namespace tw {
 namespace {
 
 using test::LogindStandIn;
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using test::ScopedEnv;
 
 class LogindPowerControlTest : public ::testing::Test {
 protected:
