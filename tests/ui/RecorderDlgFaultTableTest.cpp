@@ -357,6 +357,13 @@ TEST_P(RecorderDlgFaultTable, TheUserMeetsOneClearEndAndTheNextRecordWorks) {
     } else if (c.when != When::AtRecord) {
         ASSERT_TRUE(WaitUntil([&] { return Hundredths(Text(Dlg::kIdRecordingTime)) >= 200; }))
             << "nothing recorded";
+        if (c.fault == Fault::Conversion) {
+            // The encoder may lag the recording: wait until a second of MP3 is in the file.
+            ASSERT_TRUE(WaitUntil([&] {
+                std::error_code missing;
+                return std::filesystem::file_size(take, missing) > 16000 + 100 && !missing;
+            })) << "no MP3 written";
+        }
         ASSERT_EQ(boxes_.Count(), 0u);
         inject();
     }
@@ -398,7 +405,9 @@ TEST_P(RecorderDlgFaultTable, TheUserMeetsOneClearEndAndTheNextRecordWorks) {
         EXPECT_GT(check.dataBytes, 0u);
         const double seconds = ProbeDurationSeconds(take);
         if (c.fault == Fault::Conversion) {
-            EXPECT_GT(seconds, 1.0);
+            // At least the second of MP3 that was in the file when the codec failed.
+            EXPECT_GT(seconds, 0.9);
+            EXPECT_NEAR(seconds, static_cast<double>(check.dataBytes) / check.avgBytesPerSec, 0.1);
         } else {
             EXPECT_NEAR(seconds, static_cast<double>(check.dataBytes) / check.avgBytesPerSec, 0.02);
         }
