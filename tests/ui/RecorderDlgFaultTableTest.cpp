@@ -438,6 +438,9 @@ TEST_P(RecorderDlgFaultTable, TheUserMeetsOneClearEndAndTheNextRecordWorks) {
     EXPECT_GT(ProbeDurationSeconds(second), 1.5);
 
     dialog_.reset();
+    // A thread just joined (or one the toolkit ends by itself, such as the one behind the last
+    // ffprobe run) may leave the task list a moment later.
+    WaitUntil([&] { return CountEntries("/proc/self/task") <= tasksBefore; }, 10000);
     EXPECT_EQ(CountEntries("/proc/self/task"), tasksBefore) << "a thread was left behind";
     // The test's power service keeps one end of each sleep lock it handed out.
     const std::size_t locks = power_.LocksHandedOut() - locksBefore;
@@ -554,6 +557,7 @@ TEST_P(RecorderDlgUnwritableSettings, NothingIsReportedTheRecordingCompletesAndT
     dialog_.reset();
     EXPECT_EQ(ReadBytes(ini), bytesBefore);
     EXPECT_EQ(Names(disk.Path()), namesBefore) << "a temporary file was left next to it";
+    WaitUntil([&] { return CountEntries("/proc/self/task") <= tasksBefore; }, 10000);
     EXPECT_EQ(CountEntries("/proc/self/task"), tasksBefore);
 }
 
