@@ -15,22 +15,9 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "output/FileNameMarkers.h"
+#include "tests/output/MarkerInstant.h"
 
 namespace {
-
-std::tm FixedInstant() {
-    std::tm when{};
-    when.tm_year = 2010 - 1900;
-    when.tm_mon = 1;
-    when.tm_mday = 22;
-    when.tm_hour = 22;
-    when.tm_min = 31;
-    when.tm_sec = 19;
-    when.tm_wday = 1;
-    when.tm_yday = 52;
-    when.tm_isdst = 0;
-    return when;
-}
 
 // The template with every occurrence of `marker` (left to right, not overlapping) replaced.
 std::string Replaced(std::string_view text, std::string_view marker, std::string_view by) {
@@ -76,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view tail = rest.substr(dateSepBytes + timeSepBytes);
     const std::size_t zero = tail.find('\0');
     const std::string text(tail.substr(0, zero));
-    const std::tm when = FixedInstant();
+    const std::tm when = tw::test::Instant();
 
     const tw::DateOrder order = systemOrder ? tw::SystemDateOrder() : tw::DateOrder::YearMonthDay;
     const std::string date = tw::ExpandDate(text, dateSep, systemOrder, when);

@@ -126,17 +126,4 @@ std::vector<std::uint8_t> ToneBytes(std::size_t byteCount, std::uint32_t startFr
     return bytes;
 }
 
-std::tm Instant() {
-    std::tm when{};
-    when.tm_year = 2010 - 1900;
-    when.tm_mon = 1;
-    when.tm_mday = 22;
-    when.tm_hour = 22;
-    when.tm_min = 31;
-    when.tm_sec = 19;
-    when.tm_wday = 1;
-    when.tm_yday = 52;
-    return when;
-}
-
 }  // namespace tw::test

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/WaveFormat.h"
+#include "tests/output/MarkerInstant.h"  // Instant()
 
 namespace tw::test {
 
@@ -67,8 +68,5 @@ WAVEFORMATEX_EXT CdFormat();
 
 // `byteCount` bytes of a 16-bit stereo tone.
 std::vector<std::uint8_t> ToneBytes(std::size_t byteCount, std::uint32_t startFrame = 0);
-
-// The instant the marker examples use: 2010-02-22 22:31:19, a Monday.
-std::tm Instant();
 
 }  // namespace tw::test
