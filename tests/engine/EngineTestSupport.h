@@ -140,6 +140,15 @@ protected:
         EXPECT_TRUE(sink_.WaitFor(WM_WORKER_STOPPED, kWaitMs, kRecordWorkerId, &skipped));
         return skipped;
     }
+    // As the conversion thread does between two recordings: waits until the consumer has
+    // taken every buffer handed on (each hand-on draws once), then starts it at index 0 again.
+    bool RewindConsumerAfterTheStop() {
+        const bool allTaken = consumer_->WaitUntil([&] {
+            return consumer_->TakenLocked() == static_cast<std::size_t>(scope_.draws.load());
+        });
+        consumer_->Rewind();
+        return allTaken;
+    }
     // Waits for the next position report and returns the position then.
     std::uint64_t NextPosition() {
         EXPECT_TRUE(sink_.WaitFor(WM_REC_POSITION, kWaitMs));

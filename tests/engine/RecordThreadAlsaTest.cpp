@@ -113,6 +113,7 @@ TEST_F(RecordThreadAlsa, DeviceThatFailsForGoodIsReportedOnceAndTheRecordingStop
     EXPECT_EQ(boxes_.Count(), 1u);
     // The device is closed: a new recording opens it again and meets the same failure.
     boxes_.Clear();
+    ASSERT_TRUE(RewindConsumerAfterTheStop());
     StartRecording();
     ASSERT_TRUE(sink_.WaitFor(WM_ENGINE_ERROR, kWaitMs));
     StopRecording();
