@@ -491,7 +491,9 @@ TEST_F(WriteFailure, RealFullFileSystemIsReportedOnceAndTheFileStaysConsistent) 
     test::TmpfsMount small(1u << 20);
     if (!small.IsMounted()) GTEST_SKIP() << "cannot mount a small tmpfs: " << small.Error();
     filePath_ = small.File("take.wav");
-    Make(CounterOptions("speed=100", 8));
+    // Filled as fast as buffers are queued: nothing is lost however slowly the converter
+    // runs, so the stream check below holds on a loaded machine too.
+    Make(CounterOptions("speed=max", 8));
     RecordUntilFailure();
     ExpectCleanFailure(ENOSPC, FilePath());
 }
