@@ -216,10 +216,7 @@ TEST_F(RecordThread, OneBoxPerFailureEpisodeAndAgainAfterTheNextStart) {
 
     control_->Heal(WaveInCall::Close);
     StopRecording();  // the device still open from the failed close is closed now
-    ASSERT_TRUE(consumer_->WaitUntil([&] {
-        return consumer_->TakenLocked() == Queued();
-    }));
-    consumer_->Rewind();
+    ASSERT_TRUE(RewindConsumerAfterTheStop());
     control_->Fail(WaveInCall::Start, wavein::MMSYSERR_NODRIVER, 1);
     recorder_->RequestStart();
     ASSERT_TRUE(sink_.WaitFor(WM_ENGINE_ERROR, kWaitMs));
@@ -236,11 +233,8 @@ TEST_F(RecordThread, StartClosesADeviceThatTheLastStopCouldNotClose) {
     ASSERT_TRUE(boxes_.WaitForCount(1, kWaitMs)) << "the failed close is reported";
     EXPECT_EQ(Count(before, WM_ENGINE_ERROR), 1u);
     // As the conversion thread would before the next start: every buffer is given back.
-    ASSERT_TRUE(consumer_->WaitUntil([&] {
-        return consumer_->TakenLocked() == Queued();
-    }));
+    ASSERT_TRUE(RewindConsumerAfterTheStop());
     control_->Heal(WaveInCall::Close);
-    consumer_->Rewind();
     const std::uint32_t opens = control_->Calls(WaveInCall::Open);
     StartRecording();
     EXPECT_EQ(control_->Calls(WaveInCall::Open), opens + 1) << "a fresh device, not the old one";
