@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/app/XvfbServer.h"
 #include "tests/ui/QtTestHelpers.h"
 #include "ui/CTrayIconDialog.h"
 
@@ -67,36 +68,13 @@ private:
     pid_t pid_ = -1;
 };
 
-// Starts Xvfb on a free display; the display name, or empty on failure.
-std::string StartXvfb(Child& xvfb) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // The read end goes first: it may itself be descriptor 3.
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const bool started = xvfb.Start({"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen",
-                                     "0", "800x600x24"},
-                                    &actions);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string number;
-    char c = 0;
-    // Xvfb writes the number once the display is ready; the read ends when it does (or dies).
-    while (started && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    return number.empty() ? std::string() : ":" + number;
-}
-
 class TrayHostDialog : public CTrayIconDialog {};
 
 TEST(TrayHost, IconAppearsInARealNotificationAreaAndBringsTheWindowBack) {
     if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     if (!OnPath("trayer")) GTEST_SKIP() << "the tray host trayer is not installed";
-    Child xvfb;
-    const std::string display = StartXvfb(xvfb);
+    test::XvfbServer xvfb;
+    const std::string display = xvfb.Start("800x600x24");
     ASSERT_FALSE(display.empty()) << "Xvfb did not start";
     setenv("DISPLAY", display.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
