@@ -29,6 +29,30 @@ function(tapewise_module name)
     endif()
 endfunction()
 
+# tapewise_test_target(<target>): what every test target (and the precompiled-header targets
+# the tests share) is compiled with. The options must be the same for a precompiled header to
+# be used.
+function(tapewise_test_target target)
+    target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock)
+    target_include_directories(${target} PRIVATE "${TAPEWISE_ROOT}")
+    target_compile_definitions(${target} PRIVATE
+        TAPEWISE_SOURCE_DIR="${TAPEWISE_ROOT}" TAPEWISE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+endfunction()
+
+# tapewise_test_pch(<target> HEADERS ... [DEPS ...]): a library whose only purpose is the
+# precompiled header the test binaries reuse.
+function(tapewise_test_pch target)
+    cmake_parse_arguments(P "" "" "HEADERS;DEPS" ${ARGN})
+    set(source "${CMAKE_CURRENT_BINARY_DIR}/${target}.cpp")
+    file(CONFIGURE OUTPUT "${source}" CONTENT "// The precompiled header's own translation unit.\n")
+    add_library(${target} STATIC "${source}")
+    tapewise_test_target(${target})
+    if(P_DEPS)
+        target_link_libraries(${target} PRIVATE ${P_DEPS})
+    endif()
+    target_precompile_headers(${target} PRIVATE ${P_HEADERS})
+endfunction()
+
 # tapewise_test(<name> SOURCES ... DEPS ... [LABELS core|threaded|qt ...] [TIMEOUT s])
 # One GoogleTest binary, its cases registered one by one with CTest.
 # Labels: core = no Qt, threaded = runs our threads, qt = needs the Qt libraries (offscreen
@@ -40,10 +64,16 @@ function(tapewise_test name)
         set(T_TIMEOUT 120)
     endif()
     add_executable(test_${name} ${T_SOURCES})
-    target_link_libraries(test_${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-    target_include_directories(test_${name} PRIVATE "${TAPEWISE_ROOT}")
-    target_compile_definitions(test_${name} PRIVATE
-        TAPEWISE_SOURCE_DIR="${TAPEWISE_ROOT}" TAPEWISE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    tapewise_test_target(test_${name})
+    target_link_libraries(test_${name} PRIVATE ${T_DEPS} GTest::gtest_main)
+    # GoogleTest and (for the Qt tests) Qt Widgets are parsed once per build, in the
+    # precompiled headers of tapewise_test_pch / tapewise_test_pch_qt.
+    if("qt" IN_LIST T_LABELS)
+        target_link_libraries(test_${name} PRIVATE Qt6::Widgets)
+        target_precompile_headers(test_${name} REUSE_FROM tapewise_test_pch_qt)
+    else()
+        target_precompile_headers(test_${name} REUSE_FROM tapewise_test_pch)
+    endif()
     # CTest's -L takes a regular expression, and a list would not survive test discovery:
     # the labels travel as one word ("core_threaded") that -L core and -L threaded both match.
     string(JOIN "_" labels ${T_LABELS})
