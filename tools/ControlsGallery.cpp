@@ -7,12 +7,17 @@
 //   the application font, to check the pictures against the dialog-unit boxes.
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -55,7 +60,7 @@ std::vector<std::uint8_t> Tone(int frames, int channels, double amplitude, bool 
                 v = 1.0;
             }
             const auto s = static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0, 1.0) * 32767));
-            const std::size_t at = static_cast<std::size_t>((i * channels + c) * 2);
+            const std::size_t at = static_cast<std::size_t>(i * channels + c) * 2;
             bytes[at] = static_cast<std::uint8_t>(s & 0xff);
             bytes[at + 1] = static_cast<std::uint8_t>((s >> 8) & 0xff);
         }
@@ -145,6 +150,27 @@ int Layout(const char* path, int scale) {
                 line->setGeometry(r.x(), r.y(), r.width(), 2);
                 continue;
             }
+            case ControlClass::GroupBox: {
+                auto* group = new QGroupBox(text, &window);
+                group->setGeometry(r);
+                group->lower();  // drawn below the controls that follow it
+                continue;
+            }
+            case ControlClass::RadioButton:
+                w = new QRadioButton(text, &window);
+                break;
+            case ControlClass::CheckBox:
+                w = new QCheckBox(text, &window);
+                break;
+            case ControlClass::DropDownList: {
+                auto* list = new QComboBox(&window);
+                list->addItems(text.split(QLatin1Char('\n'), Qt::SkipEmptyParts));
+                w = list;
+                break;
+            }
+            case ControlClass::Trackbar:
+                w = new QSlider(Qt::Horizontal, &window);
+                break;
         }
         w->setGeometry(r);
     }

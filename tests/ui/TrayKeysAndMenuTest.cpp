@@ -133,11 +133,14 @@ TEST(TrayMenu, ContextClickOpensTheMenuAtTheMouseAndTheMenuKeyAtTheCorner) {
     ASSERT_TRUE(mouse.seen);
     EXPECT_EQ(mouse.pos, at);
     EXPECT_EQ(mouse.commands.size(), 4u);
-    if (active) EXPECT_EQ(mouse.commands.front(), 16);
+    if (active) {
+        EXPECT_EQ(mouse.commands.front(), 16);
+    }
 
     SeenMenu key;
     test::WatchNextMenu(&key);
-    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(0, 0));
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                              dialog.mapToGlobal(QPoint(0, 0)));
     QApplication::sendEvent(&dialog, &menuKey);
     ASSERT_TRUE(key.seen);
     EXPECT_EQ(key.pos, dialog.KeyboardMenuPoint());

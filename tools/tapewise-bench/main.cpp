@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -361,7 +362,7 @@ public:
     int Run() {
         // The recorder's position starts at the device's start position.
         const std::uint64_t target = options_.startPosition + static_cast<std::uint64_t>(
-            options_.seconds * recorder_->CaptureFormat()->nAvgBytesPerSec + 0.5);
+            std::llround(options_.seconds * recorder_->CaptureFormat()->nAvgBytesPerSec));
         const auto wallStart = std::chrono::steady_clock::now();
         const double cpuStart = CpuSeconds();
         const double converterStart = converterTask_ ? ThreadCpuSeconds(converterTask_) : -1;
