@@ -4,6 +4,19 @@
 set(TAPEWISE_ROOT "${CMAKE_CURRENT_LIST_DIR}/..")
 
 add_compile_options(-Wall -Wextra)
+# CI turns every warning in the project's own code into an error (system headers are
+# included with -isystem and stay quiet). GCC 12's flow-based checks below report false
+# positives inside inlined library code (std::string copies into aggregates, for one); they
+# are still shown, but do not fail the build.
+option(TAPEWISE_WERROR "Treat warnings in Tapewise's own code as errors" OFF)
+if(TAPEWISE_WERROR)
+    add_compile_options(-Werror)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        add_compile_options(-Wno-error=restrict -Wno-error=array-bounds
+            -Wno-error=stringop-overflow -Wno-error=stringop-overread
+            -Wno-error=stringop-truncation -Wno-error=maybe-uninitialized)
+    endif()
+endif()
 if(TAPEWISE_SANITIZE STREQUAL "address")
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
