@@ -90,7 +90,7 @@ QImage COscilloscope::Screen() const {
     canvas_.ReadScreen([&image](const ScopeRenderer::Image& screen) {
         image = QImage(kWidth, kHeight, QImage::Format_RGB32);
         for (int y = 0; y < kHeight; ++y) {
-            std::memcpy(image.scanLine(y), &screen[static_cast<std::size_t>(y * kWidth)],
+            std::memcpy(image.scanLine(y), &screen[static_cast<std::size_t>(y) * kWidth],
                         kWidth * sizeof(std::uint32_t));
         }
     });

@@ -133,7 +133,7 @@ void CTrayIconDialog::MinimiseToTray() {
     hiddenInTray_ = true;
     // QWidget's own hide: QDialog's would also end a running exec(), and the main window runs
     // modally for the whole life of the program.
-    QWidget::setVisible(false);
+    QWidget::setVisible(false);  // NOLINT(bugprone-parent-virtual-call): see above
 }
 
 void CTrayIconDialog::showEvent(QShowEvent* event) {
@@ -216,7 +216,7 @@ void CTrayIconDialog::accept() {}
 QString CTrayIconDialog::FirstDroppedLocalFile(const QList<QUrl>& urls) {
     for (const QUrl& url : urls) {
         if (url.isLocalFile()) {
-            const QString path = url.toLocalFile();
+            QString path = url.toLocalFile();
             if (!path.isEmpty()) return path;
         }
     }

@@ -48,10 +48,10 @@ public:
     static void Grey(const Image& logo, std::uint32_t faceColour, Image& out);
 
     static std::uint32_t& At(Image& image, int x, int y) {
-        return image[static_cast<std::size_t>(y * kWidth + x)];
+        return image[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)];
     }
     static std::uint32_t At(const Image& image, int x, int y) {
-        return image[static_cast<std::size_t>(y * kWidth + x)];
+        return image[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)];
     }
 
 private:

@@ -67,7 +67,7 @@ PowerResult LogindPowerControl::CheckPrivilege(PowerAction action) {
 }
 
 QString LogindPowerControl::SessionId(std::string& message) {
-    const QString fromEnvironment = qEnvironmentVariable("XDG_SESSION_ID");
+    QString fromEnvironment = qEnvironmentVariable("XDG_SESSION_ID");
     if (!fromEnvironment.isEmpty()) return fromEnvironment;
 
     const QString getSession = QStringLiteral("GetSessionByPID");

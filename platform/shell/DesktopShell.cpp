@@ -68,7 +68,7 @@ ShellResult DesktopShell::Open(const std::string& target) {
         url = QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath());
     }
     if (url.isLocalFile()) {
-        const ShellResult file = CheckReadable(url.toLocalFile().toStdString());
+        ShellResult file = CheckReadable(url.toLocalFile().toStdString());
         if (!file.ok) return file;
     }
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
