@@ -114,9 +114,8 @@ private:
             ::dup2(devnull, 2);
             ::dup2(ready[1], 3);  // dup2 clears close-on-exec on the copy
             const std::string display = ":" + std::to_string(number_);
-            ::execl(kProgram, kProgram, display.c_str(), "-displayfd", "3", "-noreset",
-                    "-nolisten", "tcp", "-screen", "0", screen.c_str(),
-                    static_cast<char*>(nullptr));
+            ::execl(kProgram, kProgram, display.c_str(), "-displayfd", "3", "-noreset", "-nolisten",
+                    "tcp", "-screen", "0", screen.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(ready[1]);
@@ -146,8 +145,7 @@ private:
             if (::write(fd, setup, sizeof setup) == static_cast<ssize_t>(sizeof setup)) {
                 pollfd p{fd, POLLIN, 0};
                 unsigned char status = 0;
-                answered = ::poll(&p, 1, 120000) == 1 && ::read(fd, &status, 1) == 1 &&
-                           status == 1;
+                answered = ::poll(&p, 1, 120000) == 1 && ::read(fd, &status, 1) == 1 && status == 1;
             }
         }
         ::close(fd);
