@@ -96,7 +96,10 @@ MMRESULT LoopedFileSource::Open(const std::string& path, const WaveInFormat& for
 }
 
 LoopedFileSource::LoopedFileSource(int fd, std::uint64_t dataStart, std::uint64_t dataBytes)
-    : fd_(fd), dataStart_(dataStart), dataBytes_(dataBytes) {}
+    : fd_(fd),
+      dataStart_(dataStart),
+      dataBytes_(dataBytes),
+      window_(new std::uint8_t[kReadAheadBytes]) {}
 
 LoopedFileSource::~LoopedFileSource() { ::close(fd_); }
 
@@ -105,14 +108,23 @@ bool LoopedFileSource::Read(std::uint64_t offset, std::uint8_t* out, std::uint32
     std::uint32_t done = 0;
     while (done < byteCount) {
         const std::uint64_t at = (offset + done) % dataBytes_;
-        const auto n =
-            static_cast<std::size_t>(std::min<std::uint64_t>(byteCount - done, dataBytes_ - at));
-        const long got = ReadAt(fd_, dataStart_ + at, out + done, n);
-        if (got < 0 || static_cast<std::size_t>(got) != n) {
-            *error = got < 0 ? errno : 0;
-            return false;
+        if (at < windowStart_ || at >= windowStart_ + windowBytes_) {
+            // The next piece of the data, up to its end.
+            const auto n = static_cast<std::size_t>(
+                std::min<std::uint64_t>(kReadAheadBytes, dataBytes_ - at));
+            const long got = ReadAt(fd_, dataStart_ + at, window_.get(), n);
+            if (got < 0 || static_cast<std::size_t>(got) != n) {
+                *error = got < 0 ? errno : 0;
+                windowBytes_ = 0;
+                return false;
+            }
+            windowStart_ = at;
+            windowBytes_ = static_cast<std::uint32_t>(n);
         }
-        done += static_cast<std::uint32_t>(n);
+        const auto within = static_cast<std::uint32_t>(at - windowStart_);
+        const std::uint32_t n = std::min(byteCount - done, windowBytes_ - within);
+        std::memcpy(out + done, window_.get() + within, n);
+        done += n;
     }
     return true;
 }

@@ -2,8 +2,9 @@
 // The sample data of the test input's file source, read from the file as it is needed and
 // looped: a WAV file (its data chunk, which must be PCM of the recorded format) or a raw
 // 16-bit file. Only the header is read at the open; the samples come with each chunk the
-// generator makes, as from a device, so a long file costs no more to start than a short one.
-// Used by the generator thread only.
+// generator makes, as from a device, so a long file costs no more to start than a short one;
+// they are read ahead in pieces of kReadAheadBytes, so that the chunks of 10 ms cost no
+// system call each. Used by the generator thread only.
 
 #include <cstdint>
 #include <memory>
@@ -31,12 +32,17 @@ public:
 
     std::uint64_t DataBytes() const { return dataBytes_; }
 
+    static constexpr std::uint32_t kReadAheadBytes = 256 * 1024;
+
 private:
     LoopedFileSource(int fd, std::uint64_t dataStart, std::uint64_t dataBytes);
 
     const int fd_;
     const std::uint64_t dataStart_;  // file offset of the first sample
     const std::uint64_t dataBytes_;  // whole sample frames, > 0
+    std::unique_ptr<std::uint8_t[]> window_;  // data [windowStart_, + windowBytes_)
+    std::uint64_t windowStart_ = 0;
+    std::uint32_t windowBytes_ = 0;
 };
 
 }  // namespace tw::wavein

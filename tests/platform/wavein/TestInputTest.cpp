@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
+#include "platform/wavein/LoopedFileSource.h"
 #include "platform/wavein/TestWaveIn.h"
 #include "platform/wavein/WaveInFactory.h"
 #include "tests/platform/wavein/WaveInTestSupport.h"
@@ -281,10 +283,23 @@ TEST_F(TestInputFile, ReadsTheFileAsItRecordsAndFailsLoudlyWhenItGoesAway) {
         }
     }
 
-    // The samples come from the file while recording: a file cut short is a device failure
-    // with the reason, not silence or stale audio.
-    std::filesystem::resize_file(path, 44);
-    Buffers more(1, 4 * 1234 * 2);
+    device_->Reset();
+    device_->Close();
+
+    // The samples come from the file while recording (a read-ahead window at a time): a file
+    // cut short is a device failure with the reason, not silence or stale audio.
+    const std::uint32_t window = LoopedFileSource::kReadAheadBytes;
+    std::vector<std::uint8_t> longer(window + 4000);
+    for (std::size_t i = 0; i < longer.size(); ++i) longer[i] = static_cast<std::uint8_t>(i * 7);
+    const std::string longPath = Write("long.wav", Wav(2, 44100, 16, longer));
+    Open("file:" + longPath + ",speed=max", Pcm(44100, 2, 16));
+    Buffers first(1, window);
+    Queue(first);
+    ASSERT_EQ(device_->Start(), MMSYSERR_NOERROR);
+    ASSERT_TRUE(WaitDone(event_, first.headers[0]));
+    EXPECT_TRUE(std::equal(first.memory[0].begin(), first.memory[0].end(), longer.begin()));
+    std::filesystem::resize_file(longPath, 44);
+    Buffers more(1, 4000);
     Queue(more);
     ASSERT_TRUE(WaitDone(event_, more.headers[0]));
     WAVEHDR again = more.headers[0];
@@ -292,7 +307,7 @@ TEST_F(TestInputFile, ReadsTheFileAsItRecordsAndFailsLoudlyWhenItGoesAway) {
     EXPECT_EQ(device_->PrepareHeader(&again), MMSYSERR_NOERROR);
     const MMRESULT failed = device_->AddBuffer(&again);
     EXPECT_NE(failed, MMSYSERR_NOERROR);
-    EXPECT_NE(service_->ErrorText(failed).find(path), std::string::npos)
+    EXPECT_NE(service_->ErrorText(failed).find(longPath), std::string::npos)
         << service_->ErrorText(failed);
     device_->Reset();
     device_->UnprepareHeader(&again);
