@@ -202,53 +202,113 @@ void CConvertThread::ReleaseBuffer() {
     pending_.fetch_sub(1, std::memory_order_relaxed);
 }
 
+// One conversion call into the output buffer behind what this buffer has produced so far;
+// a codec failure is reported and counts as nothing consumed or produced.
+int CConvertThread::ConvertInto(const std::uint8_t* src, std::size_t srcBytes, bool final,
+                                std::size_t& produced, std::size_t& srcUsed) {
+    std::size_t dstUsed = 0;
+    srcUsed = 0;
+    const unsigned flags = codec::kConvertBlockAlign | (final ? codec::kConvertEnd : 0u);
+    lastResult_ = stream_->Convert(src, srcBytes, outputBuffer_.get() + produced,
+                                   outputCapacity_ - produced, flags, srcUsed, dstUsed);
+    if (lastResult_ != codec::kOk) {
+        ReportConvertError(ConvertErrorKind::Codec, kIdsAcmStreamConvert,
+                           static_cast<std::uint32_t>(lastResult_));
+        srcUsed = 0;
+        return -1;
+    }
+    produced += dstUsed;
+    return 0;
+}
+
+// Converts the staged bytes while the codec takes them; what it leaves, less than a block or
+// what did not fit, moves to the front of the staging buffer.
+int CConvertThread::ConvertStaged(std::size_t& produced, int& calls) {
+    int result = 0;
+    while (result == 0 && stagedBytes_ > 0 && calls < kMaxConvertCalls) {
+        ++calls;
+        std::size_t srcUsed = 0;
+        result = ConvertInto(stagingBuffer_.get(), stagedBytes_, false, produced, srcUsed);
+        srcUsed = std::min<std::size_t>(srcUsed, stagedBytes_);
+        stagedBytes_ -= static_cast<std::uint32_t>(srcUsed);
+        if (stagedBytes_ > 0 && srcUsed > 0)
+            std::memmove(stagingBuffer_.get(), stagingBuffer_.get() + srcUsed, stagedBytes_);
+        if (srcUsed == 0) break;
+    }
+    return result;
+}
+
+// The end of the recording: the staged remainder and the codec's buffered audio, each call's
+// result written as it comes, while the drain still produces output.
+int CConvertThread::DrainStream() {
+    int result = 0;
+    for (int call = 0; call < kMaxConvertCalls; ++call) {
+        std::size_t produced = 0;
+        std::size_t srcUsed = 0;
+        if (ConvertInto(stagingBuffer_.get(), stagedBytes_, true, produced, srcUsed) != 0)
+            result -= 1;
+        stagedBytes_ = 0;  // the end call takes every byte
+        if (!output_->WriteResult(outputBuffer_.get(), produced)) result -= 1;
+        if (produced == 0 || result != 0) break;
+    }
+    return result;
+}
+
+// The captured samples go to the codec straight from the ring's buffer. Only the codec's
+// remainder of less than one block is staged, and completed from the next buffer before that
+// buffer is converted; everything the buffer produces is written at once.
+int CConvertThread::ConvertRecorded(const wavein::WAVEHDR& header) {
+    const std::uint8_t* data = header.lpData;
+    const std::uint32_t recorded = std::min(header.dwBytesRecorded, bufferSize_);
+    std::uint32_t consumed = 0;
+    std::size_t produced = 0;
+    int calls = 0;
+    int result = 0;
+    if (stagedBytes_ > 0) {
+        // Complete the remainder to whole blocks from this buffer and convert it first.
+        const std::size_t block = std::max<std::size_t>(1, stream_->SourceBlockBytes());
+        const auto missing = static_cast<std::uint32_t>((block - stagedBytes_ % block) % block);
+        consumed = std::min({missing, recorded, stagingCapacity_ - stagedBytes_});
+        std::memcpy(stagingBuffer_.get() + stagedBytes_, data, consumed);
+        stagedBytes_ += consumed;
+        result = ConvertStaged(produced, calls);
+    }
+    if (stagedBytes_ == 0) {
+        while (result == 0 && consumed < recorded && calls < kMaxConvertCalls) {
+            ++calls;
+            std::size_t srcUsed = 0;
+            result = ConvertInto(data + consumed, recorded - consumed, false, produced, srcUsed);
+            consumed += static_cast<std::uint32_t>(
+                std::min<std::size_t>(srcUsed, recorded - consumed));
+            if (srcUsed == 0) break;
+        }
+    }
+    // What the codec did not take waits in the staging buffer, in front of the next buffer.
+    const std::uint32_t rest = recorded - consumed;
+    if (rest > 0 && result == 0) {
+        if (rest <= stagingCapacity_ - stagedBytes_) {
+            std::memcpy(stagingBuffer_.get() + stagedBytes_, data + consumed, rest);
+            stagedBytes_ += rest;
+        } else {
+            // The codec has fallen more than a buffer behind: these samples cannot be kept.
+            ReportConvertError(ConvertErrorKind::Message, kIdsAudioDataOutput,
+                               kIdsConversionOrWritingError);
+            result = -1;
+        }
+    }
+    if (!output_->WriteResult(outputBuffer_.get(), produced)) result -= 1;
+    return result;
+}
+
 int CConvertThread::ConvertBuffer(bool final) {
     SetStateUnforced(kStateConverting);
     int result = 0;
     if (output_->IsOpen() && stream_) {
-        const wavein::WAVEHDR& header = headers_[convertIndex_];
-        const std::uint32_t recorded = final ? 0 : std::min(header.dwBytesRecorded, bufferSize_);
-        std::uint32_t consumed = 0;
-        for (int call = 0; call < kMaxConvertCalls; ++call) {
-            const std::uint32_t take =
-                final ? 0 : std::min(stagingCapacity_ - stagedBytes_, recorded - consumed);
-            if (take > 0) {
-                std::memcpy(stagingBuffer_.get() + stagedBytes_, header.lpData + consumed, take);
-                consumed += take;
-                stagedBytes_ += take;
-            }
-            const std::size_t srcLength = stagedBytes_;
-            std::size_t srcUsed = 0;
-            std::size_t dstUsed = 0;
-            const unsigned flags = codec::kConvertBlockAlign | (final ? codec::kConvertEnd : 0u);
-            lastResult_ = stream_->Convert(stagingBuffer_.get(), srcLength, outputBuffer_.get(),
-                                           outputCapacity_, flags, srcUsed, dstUsed);
-            if (lastResult_ != codec::kOk) {
-                ReportConvertError(ConvertErrorKind::Codec, kIdsAcmStreamConvert,
-                                   static_cast<std::uint32_t>(lastResult_));
-                result -= 1;
-                srcUsed = 0;
-                dstUsed = 0;
-            }
-            if (!output_->WriteResult(outputBuffer_.get(), dstUsed)) result -= 1;
-            if (stagedBytes_ >= srcUsed) {
-                stagedBytes_ -= static_cast<std::uint32_t>(srcUsed);
-                if (stagedBytes_ > 0 && srcUsed > 0) {
-                    std::memmove(stagingBuffer_.get(), stagingBuffer_.get() + srcUsed,
-                                 stagedBytes_);
-                }
-            } else {
-                stagedBytes_ = 0;
-            }
-            // The codec consumes whole blocks: a remainder of less than one waits for the
-            // next buffer. At the end, go on while the drain still produces output.
-            const bool more =
-                final ? dstUsed > 0 : stagedBytes_ > 0 && srcUsed > 0 && srcLength > 0;
-            if (!more || result != 0) break;
-        }
         if (final) {
+            result = DrainStream();
             Post(WM_CONV_PROGRESS, 0, 0);
         } else {
+            result = ConvertRecorded(headers_[convertIndex_]);
             output_->PassDone();
         }
     }

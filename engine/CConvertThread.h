@@ -160,6 +160,11 @@ private:
     int RecordBuffer();
     void ReleaseBuffer();
     int ConvertBuffer(bool final);
+    int ConvertInto(const std::uint8_t* src, std::size_t srcBytes, bool final,
+                    std::size_t& produced, std::size_t& srcUsed);
+    int ConvertStaged(std::size_t& produced, int& calls);
+    int ConvertRecorded(const wavein::WAVEHDR& header);
+    int DrainStream();
     int OpenStreamAndFile();
     int OpenStream(bool realtime);
     bool RealtimePossible() const;

@@ -37,6 +37,19 @@ public:
     int ReceivePackets(std::uint8_t* dst, std::size_t dstBytes, std::size_t& dstUsed);
     int EncodeFifo(std::uint8_t* dst, std::size_t dstBytes, std::size_t& dstUsed, bool final);
     int ResampleInto(const std::uint8_t* src, int frameCount);
+    int ConvertSameShape(const std::uint8_t* src, std::size_t srcBytes, std::uint8_t* dst,
+                         std::size_t dstBytes, bool end, std::size_t usable, std::size_t& srcUsed,
+                         std::size_t& dstUsed);
+    int EncodeFrom(const std::uint8_t* src, int frameCount, std::uint8_t* dst, std::size_t dstBytes,
+                   std::size_t& dstUsed);
+    static void KeepCallerSamples(void* opaque, std::uint8_t* data);
+
+    // How the captured samples reach the encoder. Resample: through the resampler and the
+    // sample FIFO (another rate or channel count). Convert: the resampler turns the caller's
+    // samples straight into the encoder's frame (another sample layout, such as planar, at
+    // the same rate and channels). Direct: the frame is the caller's memory itself (the
+    // encoder takes the captured layout and holds no frames back).
+    enum class Path { Resample, Convert, Direct };
 
     EncoderSetup setup_;
     StreamMode mode_ = StreamMode::Quality;
@@ -62,6 +75,10 @@ public:
     SwrPtr resampler_;
     FifoPtr fifo_;
     FramePtr frame_;
+    FramePtr callerFrame_;  // Direct: a frame over the caller's samples, for one send
+    std::uint64_t callerFramesSent_ = 0;
+    std::uint64_t callerFramesReleased_ = 0;  // by the encoder, through KeepCallerSamples
+    Path path_ = Path::Resample;
     PacketPtr packet_;
     SampleBuffer resampled_;
     std::int64_t nextPts_ = 0;
@@ -144,6 +161,15 @@ int CodecStream::Impl::Build() {
         (setup_.encoder->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) || enc.frame_size <= 0;
     frameSamples_ = variable ? 0 : enc.frame_size;
     const bool sameShape = srcRate_ == enc.sample_rate && srcChannels_ == enc.ch_layout.nb_channels;
+    const bool samePlanes = enc.sample_fmt == srcFormat_ ||
+                            (enc.ch_layout.nb_channels == 1 &&
+                             av_get_packed_sample_fmt(enc.sample_fmt) == srcFormat_);
+    if (!sameShape)
+        path_ = Path::Resample;
+    else if (samePlanes && !(setup_.encoder->capabilities & AV_CODEC_CAP_DELAY))
+        path_ = Path::Direct;
+    else
+        path_ = Path::Convert;
     if (frameSamples_ > 0 && sameShape) {
         consumeUnitBytes_ = static_cast<std::size_t>(frameSamples_) * srcBlockBytes_;
         chunkFrames_ = frameSamples_ * std::max(1, kChunkFrames / frameSamples_);
@@ -180,8 +206,11 @@ int CodecStream::Impl::Build() {
     if (!fifo_) return kErrNoMemory;
 
     frame_.reset(av_frame_alloc());
+    callerFrame_.reset(av_frame_alloc());
     packet_.reset(av_packet_alloc());
-    if (!frame_ || !packet_) return kErrNoMemory;
+    if (!frame_ || !callerFrame_ || !packet_) return kErrNoMemory;
+    callerFramesSent_ = 0;
+    callerFramesReleased_ = 0;
     frame_->format = enc.sample_fmt;
     frame_->sample_rate = enc.sample_rate;
     if (av_channel_layout_copy(&frame_->ch_layout, &enc.ch_layout) < 0) return kErrNoMemory;
@@ -313,6 +342,53 @@ int CodecStream::Impl::ResampleInto(const std::uint8_t* src, int frameCount) {
     return got;
 }
 
+void CodecStream::Impl::KeepCallerSamples(void* opaque, std::uint8_t*) {
+    ++static_cast<Impl*>(opaque)->callerFramesReleased_;
+}
+
+// One frame of frameCount sample frames from the caller's samples, at the same rate and
+// channels, sent to the encoder and its packets taken (the Convert and Direct paths).
+int CodecStream::Impl::EncodeFrom(const std::uint8_t* src, int frameCount, std::uint8_t* dst,
+                                  std::size_t dstBytes, std::size_t& dstUsed) {
+    const AVCodecContext& enc = *encoder_;
+    AVFrame* frame = frame_.get();
+    if (path_ == Path::Direct) {
+        frame = callerFrame_.get();
+        av_frame_unref(frame);
+        const auto bytes = static_cast<std::size_t>(frameCount) * srcBlockBytes_;
+        // The encoder reads the caller's memory during the send; the buffer frees nothing.
+        frame->buf[0] = av_buffer_create(const_cast<std::uint8_t*>(src), bytes,
+                                         &Impl::KeepCallerSamples, this, AV_BUFFER_FLAG_READONLY);
+        if (!frame->buf[0]) return kErrNoMemory;
+        ++callerFramesSent_;
+        frame->data[0] = frame->buf[0]->data;
+        frame->extended_data = frame->data;
+        frame->linesize[0] = static_cast<int>(bytes);
+        frame->format = enc.sample_fmt;
+        frame->sample_rate = enc.sample_rate;
+        if (av_channel_layout_copy(&frame->ch_layout, &enc.ch_layout) < 0) return kErrNoMemory;
+    } else {
+        frame->nb_samples = frameSamples_ > 0 ? frameSamples_ : maxFrameSamples_;
+        if (av_frame_make_writable(frame) < 0) return kErrNoMemory;
+        const std::uint8_t* in[1] = {src};
+        // Same rate and channels: the resampler only changes the layout and keeps nothing.
+        if (swr_convert(resampler_.get(), frame->extended_data, frameCount, in, frameCount) !=
+            frameCount)
+            return kErrNotPossible;
+    }
+    frame->nb_samples = frameCount;
+    frame->pts = nextPts_;
+    nextPts_ += frameCount;
+    const int sent = avcodec_send_frame(encoder_.get(), frame);
+    if (path_ == Path::Direct) av_frame_unref(frame);
+    if (sent < 0) return kErrNotPossible;
+    const int r = ReceivePackets(dst, dstBytes, dstUsed);
+    // An encoder without delay has encoded the frame once its packet is out: it must not
+    // keep the caller's memory, which the caller reuses after the call.
+    if (path_ == Path::Direct && callerFramesReleased_ != callerFramesSent_) return kErrNotPossible;
+    return r;
+}
+
 int CodecStream::Impl::Convert(const std::uint8_t* src, std::size_t srcBytes, std::uint8_t* dst,
                                std::size_t dstBytes, unsigned flags, std::size_t& srcUsed,
                                std::size_t& dstUsed) {
@@ -332,6 +408,8 @@ int CodecStream::Impl::Convert(const std::uint8_t* src, std::size_t srcBytes, st
 
     // Whole blocks of input while everything produced fits.
     const std::size_t usable = flushSent_ ? 0 : srcBytes - srcBytes % consumeUnitBytes_;
+    if (path_ != Path::Resample)
+        return ConvertSameShape(src, srcBytes, dst, dstBytes, end, usable, srcUsed, dstUsed);
     while (!held_ && srcUsed < usable) {
         const int frames = static_cast<int>(
             std::min<std::size_t>(chunkFrames_, (usable - srcUsed) / srcBlockBytes_));
@@ -358,6 +436,39 @@ int CodecStream::Impl::Convert(const std::uint8_t* src, std::size_t srcBytes, st
         }
         if (int r = EncodeFifo(dst, dstBytes, dstUsed, true); r != kOk) return r;
         if (held_) return kOk;
+        if (avcodec_send_frame(encoder_.get(), nullptr) < 0) return kErrNotPossible;
+        flushSent_ = true;
+    } else {
+        srcUsed = srcBytes;
+    }
+    return ReceivePackets(dst, dstBytes, dstUsed);
+}
+
+// Convert at the same rate and channels: frames straight from the caller's samples, no FIFO.
+int CodecStream::Impl::ConvertSameShape(const std::uint8_t* src, std::size_t srcBytes,
+                                        std::uint8_t* dst, std::size_t dstBytes, bool end,
+                                        std::size_t usable, std::size_t& srcUsed,
+                                        std::size_t& dstUsed) {
+    while (!held_ && srcUsed < usable) {
+        const auto available = static_cast<int>(
+            std::min<std::size_t>(chunkFrames_, (usable - srcUsed) / srcBlockBytes_));
+        const int frames = frameSamples_ > 0 ? frameSamples_ : available;
+        if (int r = EncodeFrom(src + srcUsed, frames, dst, dstBytes, dstUsed); r != kOk) return r;
+        srcUsed += static_cast<std::size_t>(frames) * srcBlockBytes_;
+    }
+    if (!end || held_) return kOk;
+    if (!flushSent_) {
+        // The end: the remainder of less than a block as the last frame (padded by
+        // libavcodec where the encoder needs whole frames), then the encoder's delay.
+        const std::uint8_t* rest = src + srcUsed;
+        const std::size_t restFrames = (srcBytes - srcUsed) / srcBlockBytes_;
+        srcUsed = srcBytes;  // a partial sample frame carries nothing
+        if (restFrames > 0) {
+            const int r =
+                EncodeFrom(rest, static_cast<int>(restFrames), dst, dstBytes, dstUsed);
+            if (r != kOk) return r;
+            if (held_) return kOk;
+        }
         if (avcodec_send_frame(encoder_.get(), nullptr) < 0) return kErrNotPossible;
         flushSent_ = true;
     } else {

@@ -3,69 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <numbers>
 #include <utility>
 
 #include "platform/sync/Clock.h"
 
 namespace tw::wavein {
-namespace {
-
-std::uint32_t Le32(const std::uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
-// The sample data of a file source for `format`, or a failure with its reason.
-MMRESULT LoadFile(const std::string& path, const WaveInFormat& format,
-                  std::vector<std::uint8_t>* data) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        SetLastFailure(MMSYSERR_BADDEVICEID,
-                       "Could not open the test input file '" + path + "' (" +
-                           std::strerror(errno) + ")");
-        return MMSYSERR_BADDEVICEID;
-    }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    auto badFormat = [&](const std::string& why) {
-        SetLastFailure(WAVERR_BADFORMAT, "Test input file '" + path + "': " + why);
-        return WAVERR_BADFORMAT;
-    };
-    if (bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
-        std::memcmp(bytes.data() + 8, "WAVE", 4) == 0) {
-        bool formatSeen = false;
-        std::size_t at = 12;
-        while (at + 8 <= bytes.size()) {
-            const std::uint32_t size = Le32(&bytes[at + 4]);
-            const std::uint8_t* body = &bytes[at + 8];
-            const std::size_t available = bytes.size() - (at + 8);
-            if (std::memcmp(&bytes[at], "fmt ", 4) == 0) {
-                if (size < 16 || available < 16) return badFormat("its fmt chunk is too short");
-                if (Le16(body) != 1 || Le16(body + 2) != format.channels ||
-                    Le32(body + 4) != format.sampleRate || Le16(body + 14) != format.bitsPerSample) {
-                    return badFormat("its format is not the one being recorded");
-                }
-                formatSeen = true;
-            } else if (std::memcmp(&bytes[at], "data", 4) == 0) {
-                if (!formatSeen) return badFormat("its data comes before its format");
-                const std::size_t n = std::min<std::size_t>(size, available);
-                data->assign(body, body + (n - n % format.blockAlign));
-                break;
-            }
-            at += 8 + static_cast<std::size_t>(size) + (size & 1);
-        }
-    } else {
-        if (format.bitsPerSample != 16) return badFormat("raw input is 16-bit PCM");
-        data->assign(bytes.begin(), bytes.end() - bytes.size() % format.blockAlign);
-    }
-    if (data->empty()) return badFormat("it holds no samples");
-    return MMSYSERR_NOERROR;
-}
-
-}  // namespace
 
 MMRESULT TestWaveInDevice::Open(const TestInputSpec& spec,
                                 std::shared_ptr<TestInputControl> control,
@@ -80,12 +23,12 @@ MMRESULT TestWaveInDevice::Open(const TestInputSpec& spec,
         SetLastFailure(WAVERR_BADFORMAT, "The test input records uncompressed PCM only.");
         return WAVERR_BADFORMAT;
     }
-    std::vector<std::uint8_t> fileData;
+    std::unique_ptr<LoopedFileSource> file;
     if (spec.kind == TestInputSpec::Kind::File) {
-        if (const MMRESULT result = LoadFile(spec.path, format, &fileData)) return result;
+        if (const MMRESULT result = LoopedFileSource::Open(spec.path, format, &file)) return result;
     }
     std::unique_ptr<TestWaveInDevice> opened(
-        new TestWaveInDevice(spec, std::move(control), std::move(fileData), format, event));
+        new TestWaveInDevice(spec, std::move(control), std::move(file), format, event));
     opened->SetPosition(opened->control_->StartPosition());
     if (!opened->thread_.Create([dev = opened.get()] { dev->GeneratorLoop(); })) {
         SetLastFailure(MMSYSERR_NOMEM, "Could not start the test input thread.");
@@ -99,12 +42,12 @@ MMRESULT TestWaveInDevice::Open(const TestInputSpec& spec,
 
 TestWaveInDevice::TestWaveInDevice(const TestInputSpec& spec,
                                    std::shared_ptr<TestInputControl> control,
-                                   std::vector<std::uint8_t> fileData, const WaveInFormat& format,
-                                   sync::Event* event)
+                                   std::unique_ptr<LoopedFileSource> file,
+                                   const WaveInFormat& format, sync::Event* event)
     : QueuedWaveInDevice(format, event),
       spec_(spec),
       control_(std::move(control)),
-      fileData_(std::move(fileData)),
+      file_(std::move(file)),
       chunkBytes_(std::max<std::uint32_t>(1, format.sampleRate / 100) * format.blockAlign),
       chunk_(chunkBytes_) {}
 
@@ -167,19 +110,19 @@ void TestWaveInDevice::EndThread() {
     thread_.Join();
 }
 
-void TestWaveInDevice::Generate(std::uint8_t* out, std::uint32_t byteCount) {
+bool TestWaveInDevice::Generate(std::uint8_t* out, std::uint32_t byteCount) {
     const std::uint32_t frameBytes = format_.blockAlign;
     switch (spec_.kind) {
         case TestInputSpec::Kind::Counter:
             for (std::uint32_t i = 0; i < byteCount; ++i) out[i] = CounterByte(streamOffset_ + i);
             break;
         case TestInputSpec::Kind::File: {
-            std::uint32_t done = 0;
-            while (done < byteCount) {
-                const std::size_t at = (streamOffset_ + done) % fileData_.size();
-                const std::size_t n = std::min<std::size_t>(byteCount - done, fileData_.size() - at);
-                std::memcpy(out + done, fileData_.data() + at, n);
-                done += static_cast<std::uint32_t>(n);
+            int error = 0;
+            if (!file_->Read(streamOffset_, out, byteCount, &error)) {
+                FailForGood(MMSYSERR_ERROR,
+                            "Could not read the test input file '" + spec_.path + "' (" +
+                                (error ? std::strerror(error) : "it became shorter") + ")");
+                return false;
             }
             break;
         }
@@ -210,11 +153,12 @@ void TestWaveInDevice::Generate(std::uint8_t* out, std::uint32_t byteCount) {
         }
     }
     streamOffset_ += byteCount;
+    return true;
 }
 
 void TestWaveInDevice::Produce(std::uint32_t byteCount, std::uint64_t generation) {
     const std::uint64_t offset = streamOffset_;
-    Generate(chunk_.data(), byteCount);
+    if (!Generate(chunk_.data(), byteCount)) return;
     bool current = false;
     Deliver(chunk_.data(), byteCount, generation, &current);
     // A chunk made just as the device was stopped was never recorded: the stream goes on

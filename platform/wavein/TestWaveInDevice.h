@@ -10,6 +10,7 @@
 
 #include "platform/sync/Event.h"
 #include "platform/sync/Thread.h"
+#include "platform/wavein/LoopedFileSource.h"
 #include "platform/wavein/QueuedWaveInDevice.h"
 #include "platform/wavein/TestInputControl.h"
 #include "platform/wavein/TestInputSpec.h"
@@ -18,7 +19,7 @@ namespace tw::wavein {
 
 class TestWaveInDevice final : public QueuedWaveInDevice {
 public:
-    // Loads a file source, checks the format, and starts the generator thread.
+    // Opens a file source, checks the format, and starts the generator thread.
     static MMRESULT Open(const TestInputSpec& spec, std::shared_ptr<TestInputControl> control,
                          const WaveInFormat& format, sync::Event* event,
                          std::unique_ptr<WaveInDevice>* device);
@@ -35,18 +36,19 @@ public:
 
 private:
     TestWaveInDevice(const TestInputSpec& spec, std::shared_ptr<TestInputControl> control,
-                     std::vector<std::uint8_t> fileData, const WaveInFormat& format,
+                     std::unique_ptr<LoopedFileSource> file, const WaveInFormat& format,
                      sync::Event* event);
 
     void Wake() override { wake_.Set(); }
     void GeneratorLoop();
-    void Generate(std::uint8_t* out, std::uint32_t byteCount);
+    // False when a file source could no longer be read: the device has then failed for good.
+    bool Generate(std::uint8_t* out, std::uint32_t byteCount);
     void Produce(std::uint32_t byteCount, std::uint64_t generation);
     void EndThread();
 
     const TestInputSpec spec_;
     const std::shared_ptr<TestInputControl> control_;
-    const std::vector<std::uint8_t> fileData_;  // the looped data of a file source
+    const std::unique_ptr<LoopedFileSource> file_;  // a file source (generator thread)
     const std::uint32_t chunkBytes_;            // 10 ms, whole frames
     sync::Event wake_{sync::Event::Reset::Auto};
     bool started_ = false;  // caller's thread only

@@ -4,15 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <random>
 
 #include "engine/CConvertThread.h"
 #include "formats/WaveFormatRecord.h"
 #include "output/CRecordingOutput.h"
 #include "output/CWaveHeader.h"
+#include "platform/codec/CodecResult.h"
 #include "platform/codec/CodecStream.h"
 #include "platform/files/FaultInjection.h"
 #include "tests/engine/ConvertTestSupport.h"
@@ -96,6 +99,79 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"ms_adpcm", 0x02, 22050, 2, 0, "adpcm_ms", 1012},
                       FormatCase{"gsm", 0x31, 8000, 1, 0, "gsm_ms", 320},
                       FormatCase{"alaw", 0x06, 22050, 1, 0, "pcm_alaw", 1},
+                      FormatCase{"mp3", 0x55, 44100, 2, 16000, "mp3", 1152}),
+    [](const ::testing::TestParamInfo<FormatCase>& info) { return info.param.name; });
+
+// The conversion thread hands the codec the ring's buffers as they are and keeps only the
+// codec's remainder between them: the file's data must be exactly what the codec makes of the
+// whole captured stream in one piece, for codecs whose frames do not divide a buffer, with a
+// delay (MP3), and with a last buffer only partly filled at the stop.
+class WholeStream : public ConvertFixture, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(WholeStream, FileDataIsTheCodecOutputOfTheWholeCapturedStream) {
+    const FormatCase& c = GetParam();
+    RigOptions options;
+    options.output = c.tag == WAVE_FORMAT_PCM
+                         ? RigOptions::PcmOutput(c.sampleRate, c.channels, 16)
+                         : FindOutputFormat(c.tag, c.sampleRate, c.channels, c.avgBytesPerSec);
+    ASSERT_NE(options.output.format.wFormatTag, 0);
+    // Noise, 1.3 s of it looped, so the loop and the codec's frames fall inside buffers.
+    const unsigned seed = static_cast<unsigned>(std::random_device{}());
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    const std::uint32_t frameBytes = 2u * c.channels;
+    std::vector<std::uint8_t> noise(static_cast<std::size_t>(c.sampleRate * 13 / 10) * frameBytes);
+    for (std::uint8_t& b : noise) b = static_cast<std::uint8_t>(random());
+    const std::string raw = dir_.File("noise.raw");
+    {
+        std::ofstream out(raw, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(noise.data()),
+                  static_cast<std::streamsize>(noise.size()));
+    }
+    options.input = "file:" + raw + ",speed=max";
+    Make(options);
+    ASSERT_EQ(Capture().nSamplesPerSec, c.sampleRate);
+    ASSERT_EQ(Capture().nChannels, c.channels);
+    StartRecording();
+    // Up to a point inside a buffer; the recorder stops wherever the input then is.
+    std::uniform_int_distribution<std::uint64_t> stopAt(2ull * ring_.bufferSize,
+                                                        4ull * ring_.bufferSize);
+    ASSERT_TRUE(RecordUntil(stopAt(random)));
+    StopRecording();
+    EXPECT_EQ(boxes_.Count(), 0u);
+    EXPECT_EQ(recorder_->LostPieces(), 0);
+
+    const std::uint64_t captured = recorder_->Position();
+    std::vector<std::uint8_t> stream(static_cast<std::size_t>(captured));
+    for (std::size_t i = 0; i < stream.size(); ++i) stream[i] = noise[i % noise.size()];
+    std::unique_ptr<codec::CodecStream> reference;
+    ASSERT_EQ(codec::CodecStream::Open(reference, RecordBytes(Capture()),
+                                       RecordBytes(options.output), codec::StreamMode::Quality),
+              codec::kOk);
+    std::vector<std::uint8_t> expected(reference->MaxOutputBytes(stream.size()));
+    std::size_t used = 0, produced = 0;
+    ASSERT_EQ(reference->Convert(stream.data(), stream.size(), expected.data(), expected.size(),
+                                 codec::kConvertEnd, used, produced),
+              codec::kOk);
+    expected.resize(produced);
+
+    const auto chunk = ReadDataChunk(FilePath());
+    ASSERT_TRUE(chunk);
+    EXPECT_EQ(chunk->bytes.size(), expected.size()) << captured << " bytes captured";
+    const auto differ = std::mismatch(chunk->bytes.begin(), chunk->bytes.end(), expected.begin(),
+                                      expected.end());
+    EXPECT_TRUE(differ.first == chunk->bytes.end() && differ.second == expected.end())
+        << "first difference at byte " << (differ.first - chunk->bytes.begin()) << " of "
+        << expected.size() << " (" << captured << " bytes captured)";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, WholeStream,
+    ::testing::Values(FormatCase{"pcm", WAVE_FORMAT_PCM, 22050, 2, 0, "pcm_s16le", 1},
+                      FormatCase{"ima_adpcm", 0x11, 22050, 2, 0, "adpcm_ima_wav", 1017},
+                      FormatCase{"ms_adpcm", 0x02, 44100, 2, 0, "adpcm_ms", 2036},
+                      FormatCase{"gsm", 0x31, 8000, 1, 0, "gsm_ms", 320},
+                      FormatCase{"alaw", 0x06, 44100, 2, 0, "pcm_alaw", 1},
                       FormatCase{"mp3", 0x55, 44100, 2, 16000, "mp3", 1152}),
     [](const ::testing::TestParamInfo<FormatCase>& info) { return info.param.name; });
 

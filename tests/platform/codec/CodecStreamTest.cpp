@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <random>
 #include <set>
 
 #include "platform/codec/CodecManager.h"
@@ -203,6 +206,84 @@ INSTANTIATE_TEST_SUITE_P(
                       PieceCase{"Mp2", 0x50, 32000, 1, 8000, {}},
                       PieceCase{"ALawFrom44100", 6, 8000, 1, 0, MakePcmRecord(44100, 2, 16)},
                       PieceCase{"Pcm8From16", 1, 22050, 1, 0, MakePcmRecord(22050, 2, 16)}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// At the captured rate and channels the samples go to the encoder without the resampler: the
+// stream must give exactly the packets ffmpeg's own encoder gives for the same samples with
+// the same settings (fast mode: no trellis, LAME's fastest level).
+struct SameRateCase {
+    const char* label;
+    std::uint16_t tag;
+    std::uint32_t rate;
+    std::uint16_t channels;
+    std::uint32_t avgBytes;  // 0: any
+    const char* ffmpegCodec;  // with its options, "%d" the record's block align
+};
+
+void PrintTo(const SameRateCase& c, std::ostream* os) { *os << c.label; }
+
+class SameRate : public ::testing::TestWithParam<SameRateCase> {};
+
+TEST_P(SameRate, PacketsAreThoseOfFfmpegForTheSameSamples) {
+    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg and ffprobe are needed";
+    const SameRateCase& c = GetParam();
+    const FormatRecord output = Find(c.tag, c.rate, c.channels, c.avgBytes);
+    ASSERT_GT(output.byteCount, 0u);
+    const FormatRecord capture = MakePcmRecord(c.rate, c.channels, 16);
+    // A tone under noise, 3.7 s so that the end leaves less than a frame; random, with its seed.
+    const unsigned seed = static_cast<unsigned>(std::random_device{}());
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> noise(-3000, 3000);
+    std::vector<std::uint8_t> input = MakeTone(capture, 3.7, 440, 0.4);
+    for (std::size_t i = 0; i + 1 < input.size(); i += 2) {
+        const int v = std::clamp(static_cast<std::int16_t>(input[i] | input[i + 1] << 8) +
+                                     noise(random), -32768, 32767);
+        input[i] = static_cast<std::uint8_t>(v);
+        input[i + 1] = static_cast<std::uint8_t>(v >> 8);
+    }
+    std::unique_ptr<CodecStream> stream;
+    ASSERT_EQ(CodecStream::Open(stream, capture.View(), output.View(), StreamMode::Fast), kOk);
+    std::uniform_int_distribution<std::size_t> piece(1000, 3 * c.rate * c.channels);
+    const auto ours = ConvertInPieces(*stream, input, piece(random));
+
+    tw::test::TempDir dir;
+    const std::string raw = dir.File("in.raw");
+    const std::string encoded = dir.File("ffmpeg.bin");
+    {
+        std::ofstream out(raw, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(input.data()),
+                  static_cast<std::streamsize>(input.size()));
+    }
+    char codec[160];
+    std::snprintf(codec, sizeof codec, c.ffmpegCodec, output.Fields().blockAlign);
+    const std::string command = "ffmpeg -nostdin -v error -y -f s16le -ar " +
+                                std::to_string(c.rate) + " -ac " + std::to_string(c.channels) +
+                                " -i '" + raw + "' -map 0:a " + codec + " -f data '" + encoded + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream in(encoded, std::ios::binary);
+    const std::vector<std::uint8_t> theirs((std::istreambuf_iterator<char>(in)),
+                                           std::istreambuf_iterator<char>());
+    ASSERT_FALSE(theirs.empty());
+    EXPECT_EQ(ours.size(), theirs.size());
+    const auto differ = std::mismatch(ours.begin(), ours.end(), theirs.begin(), theirs.end());
+    EXPECT_TRUE(differ.first == ours.end() && differ.second == theirs.end())
+        << "first difference at byte " << (differ.first - ours.begin()) << " of " << ours.size();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encoders, SameRate,
+    ::testing::Values(
+        SameRateCase{"ImaAdpcmStereo", 0x11, 44100, 2, 0, "-c:a adpcm_ima_wav -block_size %d"},
+        SameRateCase{"ImaAdpcmMono", 0x11, 22050, 1, 0, "-c:a adpcm_ima_wav -block_size %d"},
+        SameRateCase{"MsAdpcmStereo", 2, 44100, 2, 0, "-c:a adpcm_ms -block_size %d"},
+        SameRateCase{"Gsm", 0x31, 8000, 1, 0, "-c:a libgsm_ms"},
+        SameRateCase{"ALawStereo", 6, 44100, 2, 0, "-c:a pcm_alaw"},
+        SameRateCase{"MuLawMono", 7, 8000, 1, 0, "-c:a pcm_mulaw"},
+        SameRateCase{"Pcm16", 1, 48000, 2, 192000, "-c:a pcm_s16le"},
+        SameRateCase{"Mp2", 0x50, 44100, 2, 24000, "-c:a mp2 -b:a 192k"},
+        SameRateCase{"Mp3Stereo", 0x55, 44100, 2, 16000,
+                     "-c:a libmp3lame -b:a 128k -compression_level 9"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(CodecStream, NeverWritesPastTheDestinationAndLosesNothing) {

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
+#include "platform/wavein/LoopedFileSource.h"
 #include "platform/wavein/TestWaveIn.h"
 #include "platform/wavein/WaveInFactory.h"
 #include "tests/platform/wavein/WaveInTestSupport.h"
@@ -261,6 +263,54 @@ TEST_F(TestInputFile, RawFileIs16BitPcm) {
     TestWaveInService eightBit("file:" + path);
     std::unique_ptr<WaveInDevice> other;
     EXPECT_EQ(eightBit.Open(&other, 0, Pcm(8000, 1, 8), &event_), WAVERR_BADFORMAT);
+}
+
+TEST_F(TestInputFile, ReadsTheFileAsItRecordsAndFailsLoudlyWhenItGoesAway) {
+    // More than one 10 ms chunk of a stereo 16-bit file, not a multiple of it: the data runs
+    // on across the file's end and the chunk boundaries.
+    std::vector<std::uint8_t> data(4 * 1234);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 31 + i / 256);
+    const std::string path = Write("in.wav", Wav(2, 44100, 16, data));
+    Open("file:" + path + ",speed=max", Pcm(44100, 2, 16));
+    Buffers buffers(2, 3 * 4 * 1234 + 400);
+    Queue(buffers);
+    ASSERT_EQ(device_->Start(), MMSYSERR_NOERROR);
+    ASSERT_TRUE(WaitDone(event_, buffers.headers[1]));
+    for (std::size_t b = 0; b < 2; ++b) {
+        for (std::size_t i = 0; i < buffers.memory[b].size(); ++i) {
+            const std::size_t offset = b * buffers.memory[b].size() + i;
+            ASSERT_EQ(buffers.memory[b][i], data[offset % data.size()]) << b << " " << i;
+        }
+    }
+
+    device_->Reset();
+    device_->Close();
+
+    // The samples come from the file while recording (a read-ahead window at a time): a file
+    // cut short is a device failure with the reason, not silence or stale audio.
+    const std::uint32_t window = LoopedFileSource::kReadAheadBytes;
+    std::vector<std::uint8_t> longer(window + 4000);
+    for (std::size_t i = 0; i < longer.size(); ++i) longer[i] = static_cast<std::uint8_t>(i * 7);
+    const std::string longPath = Write("long.wav", Wav(2, 44100, 16, longer));
+    Open("file:" + longPath + ",speed=max", Pcm(44100, 2, 16));
+    Buffers first(1, window);
+    Queue(first);
+    ASSERT_EQ(device_->Start(), MMSYSERR_NOERROR);
+    ASSERT_TRUE(WaitDone(event_, first.headers[0]));
+    EXPECT_TRUE(std::equal(first.memory[0].begin(), first.memory[0].end(), longer.begin()));
+    std::filesystem::resize_file(longPath, 44);
+    Buffers more(1, 4000);
+    Queue(more);
+    ASSERT_TRUE(WaitDone(event_, more.headers[0]));
+    WAVEHDR again = more.headers[0];
+    again.dwFlags = 0;
+    EXPECT_EQ(device_->PrepareHeader(&again), MMSYSERR_NOERROR);
+    const MMRESULT failed = device_->AddBuffer(&again);
+    EXPECT_NE(failed, MMSYSERR_NOERROR);
+    EXPECT_NE(service_->ErrorText(failed).find(longPath), std::string::npos)
+        << service_->ErrorText(failed);
+    device_->Reset();
+    device_->UnprepareHeader(&again);
 }
 
 TEST_F(TestInputFile, RefusesWhatItCannotPlay) {
