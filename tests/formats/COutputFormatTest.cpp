@@ -105,7 +105,7 @@ TEST_F(OutputFormatTest, AFailingChooserIsReportedUnderItsOperation) {
     dialogs.choose = [](codec::FormatChooseRequest&) { return codec::kErrNoDriver; };
     EXPECT_EQ(service.RunFormatChooser(nullptr, &capture), -1);
     ASSERT_EQ(log.reports.size(), 1u);
-    EXPECT_EQ(log.reports[0], (Report{ConvertErrorKind::Codec, 1501, 6}));
+    EXPECT_EQ(log.reports[0], (Report{ConvertErrorKind::Codec, 1501, 6, {}}));
 }
 
 TEST_F(OutputFormatTest, ChooserStartsAtTheNameOrTheRecordAndListsWhatWasAsked) {
@@ -169,7 +169,7 @@ TEST_F(OutputFormatTest, SuggestionRetriesWhileThereIsNoDriver) {
             EXPECT_EQ(capture.nSamplesPerSec, 8000u);
         } else {
             ASSERT_EQ(log.reports.size(), 1u);
-            EXPECT_EQ(log.reports[0], (Report{ConvertErrorKind::Codec, 1508, 6}));
+            EXPECT_EQ(log.reports[0], (Report{ConvertErrorKind::Codec, 1508, 6, {}}));
         }
     }
 }
@@ -187,8 +187,8 @@ TEST_F(OutputFormatTest, FormatTextsNameTheTagAndDescribeTheFormat) {
     service.outputFormat.format.nBlockAlign = 0;
     EXPECT_EQ(service.GetFormatTexts(details, tagName), -1);
     ASSERT_EQ(log.reports.size(), 2u);
-    EXPECT_EQ(log.reports[0], (Report{ConvertErrorKind::Codec, 1509, 512}));
-    EXPECT_EQ(log.reports[1], (Report{ConvertErrorKind::Codec, 1510, 11}));
+    EXPECT_EQ(log.reports[0], (Report{ConvertErrorKind::Codec, 1509, 512, {}}));
+    EXPECT_EQ(log.reports[1], (Report{ConvertErrorKind::Codec, 1510, 11, {}}));
 }
 
 TEST_F(OutputFormatTest, RealtimeQueryNeedsTheEngineAndAPossibleConversion) {
@@ -342,7 +342,7 @@ TEST_F(OutputFormatTest, DriverLookupIsSilentWhenAskedAndBorrowsTheOpenStream) {
     EXPECT_TRUE(log.reports.empty());
     EXPECT_EQ(service.GetDriverId(id, false), -1);
     ASSERT_EQ(log.reports.size(), 1u);
-    EXPECT_EQ(log.reports[0], (Report{ConvertErrorKind::Codec, 1503, 512}));
+    EXPECT_EQ(log.reports[0], (Report{ConvertErrorKind::Codec, 1503, 512, {}}));
 }
 
 TEST_F(OutputFormatTest, OnlyDriversWithSettingsOfferConfiguration) {

@@ -182,14 +182,13 @@ TEST_F(SoundSelection, DriverSettingsAreStoredForTheNextStream) {
         ASSERT_NE(joint, nullptr);
         EXPECT_TRUE(joint->isChecked()) << "LAME's default";
         joint->setChecked(false);
-        auto* vbr = qobject_cast<QComboBox*>(dialog.Field("vbr_quality"));
-        ASSERT_NE(vbr, nullptr);
-        vbr->setCurrentIndex(vbr->findData(QVariant::fromValue<qlonglong>(2)));
+        // Nothing that would make the frames vary in size is offered.
+        EXPECT_EQ(dialog.Field("vbr_quality"), nullptr);
+        EXPECT_EQ(dialog.Field("abr"), nullptr);
         dialog.accept();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     }
     EXPECT_EQ(CodecSettings::Instance().Value("libmp3lame", "joint_stereo"), 0);
-    EXPECT_EQ(CodecSettings::Instance().Value("libmp3lame", "vbr_quality"), 2);
     DriverSettingsDialog again("libmp3lame", "MPEG Layer-3");
     EXPECT_FALSE(qobject_cast<QCheckBox*>(again.Field("joint_stereo"))->isChecked());
     EXPECT_FALSE(DriverSettingsDialog("adpcm_ima_wav", "IMA ADPCM").HasOptions());
