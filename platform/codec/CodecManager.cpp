@@ -541,7 +541,8 @@ std::string CodecManager::NameFormat(const FormatFields& f) {
         std::snprintf(hex, sizeof hex, "0x%04X", unsigned(f.tag));
         name = desc && desc->long_name ? desc->long_name : std::string("format tag ") + hex;
     }
-    if (f.tag != kTagPcm && f.avgBytesPerSec > 0)
+    // The bit rate only where an encoder of ours stands behind it.
+    if (f.tag != kTagPcm && f.avgBytesPerSec > 0 && DriverForTag(f.tag))
         name += ", " + std::to_string((f.avgBytesPerSec * 8ull + 500) / 1000) + " kBit/s";
     name += ", " + GroupThousands(f.sampleRate) + " Hz";
     if (f.tag == kTagPcm) name += ", " + std::to_string(f.bitsPerSample) + " Bit";
