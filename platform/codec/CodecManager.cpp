@@ -306,14 +306,13 @@ std::optional<FormatRecord> CodecManager::RecordLocked(const EncoderSetup& setup
 }
 
 std::optional<FormatRecord> CodecManager::ListedRecordLocked(const EncoderSetup& setup) {
-    // LAME takes milliseconds to open, and an MPEG format's fmt chunk differs between bit
+    // LAME takes milliseconds to open, and an MPEG Layer-3 fmt chunk differs between bit
     // rates only in nAvgBytesPerSec: one encoder per rate and channel count describes them
-    // all (CodecManagerTest compares every record with one of its own encoder).
-    if (setup.kind != DriverKind::Mp3 && setup.kind != DriverKind::Mp2) return RecordLocked(setup);
-    const auto& rates = setup.kind == DriverKind::Mp2 && setup.sampleRate >= 32000
-                            ? std::span<const int>(kMp2RatesMpeg1)
-                        : setup.sampleRate >= 32000 ? std::span<const int>(kMp3RatesMpeg1)
-                                                    : std::span<const int>(kMp3RatesMpeg2);
+    // all (FormatCheckTest compares every record with one of its own encoder). Layer-2's
+    // chunk carries the bit rate in more fields, and its encoder opens quickly.
+    if (setup.kind != DriverKind::Mp3) return RecordLocked(setup);
+    const auto& rates = setup.sampleRate >= 32000 ? std::span<const int>(kMp3RatesMpeg1)
+                                                  : std::span<const int>(kMp3RatesMpeg2);
     EncoderSetup model = setup;
     model.bitRate = std::int64_t(rates[rates.size() / 2]) * 1000;
     auto record = RecordLocked(model);
@@ -418,13 +417,13 @@ int CodecManager::Describe(std::span<const std::uint8_t> record, std::string& de
 int CodecManager::Suggest(std::span<const std::uint8_t> output, FormatRecord& capture) {
     auto f = ParseFormat(output);
     if (!f) return kErrInvalidParam;
-    if (f->tag == kTagPcm) {
-        capture = *ReadFormatRecord(output);
-        return kOk;
-    }
     FormatRecord canonical;
     std::string problem;
     if (int r = Check(output, canonical, problem); r != kOk) return r;
+    if (f->tag == kTagPcm) {
+        capture = canonical;
+        return kOk;
+    }
     const FormatFields c = canonical.Fields();
     capture = MakePcmRecord(c.sampleRate, c.channels, 16);
     return kOk;
@@ -574,13 +573,26 @@ int CodecManager::Check(std::span<const std::uint8_t> record, FormatRecord& cano
         else
             why = "no installed encoder writes it";
     } else if ((r = MatchLocked(*d, *f, setup, why)) == kOk) {
+        if (d->kind == DriverKind::Pcm) {
+            canonical = MakePcmRecord(f->sampleRate, f->channels, f->bitsPerSample);
+            return kOk;
+        }
         const auto made = RecordLocked(setup);
-        if (made && made->Fields().tag == d->tag) {
+        // The encoder must make what defines the record, not something near it (an ADPCM
+        // block size out of its range falls back to its default).
+        const FormatFields m = made ? made->Fields() : FormatFields{};
+        const bool same = made && m.tag == d->tag && m.sampleRate == f->sampleRate &&
+                          m.channels == f->channels &&
+                          (d->kind != DriverKind::Adpcm || m.blockAlign == f->blockAlign);
+        if (same) {
             canonical = *made;
             return kOk;
         }
         r = kErrNotPossible;
-        why = "its encoder refuses these settings";
+        why = d->kind == DriverKind::Adpcm && made
+                  ? "its encoder does not make blocks of " + std::to_string(f->blockAlign) +
+                        " bytes"
+                  : "its encoder refuses these settings";
     }
     problem = "The format \"" + NameFormat(*f) + "\" cannot be recorded: " + why + ".";
     return r;

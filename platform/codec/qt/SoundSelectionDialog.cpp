@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <tuple>
 
 #include "platform/codec/CodecManager.h"
@@ -51,12 +52,10 @@ void GroupByRate(std::vector<FormatRecord>& formats) {
 }
 
 bool HasRateChoice(const std::vector<FormatRecord>& formats) {
-    for (std::size_t i = 1; i < formats.size(); ++i) {
-        const auto a = formats[i - 1].Fields();
-        const auto b = formats[i].Fields();
-        if (a.sampleRate == b.sampleRate && a.channels == b.channels &&
-            a.avgBytesPerSec != b.avgBytesPerSec)
-            return true;
+    std::set<std::pair<std::uint32_t, int>> shapes;
+    for (const FormatRecord& r : formats) {
+        const auto f = r.Fields();
+        if (!shapes.emplace(f.sampleRate, f.channels).second) return true;
     }
     return false;
 }
