@@ -317,6 +317,34 @@ TEST_F(OutputFormatTest, TheStoredRecordOpensTheSameStream) {
     EXPECT_TRUE(first == Encode(restored));
 }
 
+// A record stored by an older build (its byte rate and samples per block worked out another
+// way) is taken with the encoder's derived fields, so the file's header is the encoder's; a
+// record that cannot be recorded gives one report that names it.
+TEST_F(OutputFormatTest, AStoredRecordGetsTheEncodersDerivedFieldsOrOneReportNamingIt) {
+    const FormatRecord listed = Find(2, 22050, 2);  // Microsoft ADPCM
+    FormatRecord older = listed;
+    older.bytes[8] ^= 0x01;   // nAvgBytesPerSec
+    older.bytes[18] ^= 0x04;  // samples per block
+    service.outputFormat = ToOutputFormat(older);
+    ASSERT_EQ(service.SuggestCaptureFormat(nullptr, &capture), 0);
+    EXPECT_TRUE(*ToCodecFormat(service.outputFormat) == listed);
+    EXPECT_EQ(capture.nSamplesPerSec, 22050u);
+    EXPECT_TRUE(log.reports.empty());
+
+    FormatRecord odd = Find(0x55, 44100, 2, 16000);
+    odd.bytes[8] = 0xD4;  // 12500 B/s: 100 kBit/s, no MPEG rate
+    odd.bytes[9] = 0x30;
+    service.outputFormat = ToOutputFormat(odd);
+    EXPECT_EQ(service.SuggestCaptureFormat(nullptr, &capture), -1);
+    ASSERT_EQ(log.reports.size(), 1u);
+    EXPECT_EQ(log.reports[0].kind, ConvertErrorKind::Text);
+    EXPECT_EQ(log.reports[0].operationId, kOpFormatSuggest);
+    EXPECT_NE(log.reports[0].text.find("\"MPEG Layer-3, 100 kBit/s, 44,100 Hz, Stereo\" cannot be "
+                                       "recorded"),
+              std::string::npos)
+        << log.reports[0].text;
+}
+
 TEST_F(OutputFormatTest, DriverLookupIsSilentWhenAskedAndBorrowsTheOpenStream) {
     int id = 0;
     EXPECT_EQ(service.GetDriverId(id, false), -1) << "no engine yet";
