@@ -3,6 +3,7 @@
 // the command line, the built-in test input, offscreen), and the time the "Sound Selection"
 // window takes to open at that format in a fresh process (nothing cached yet).
 //   format-start-bench PATH/TO/tapewise [ROUNDS]   (default 3; the median is printed)
+//   format-start-bench --dialog NAME [OUT.png]     (one chooser open, at a named format)
 // The program and its settings file live in a temporary folder, the named formats under a
 // temporary XDG_CONFIG_HOME.
 
@@ -76,8 +77,9 @@ double RunCpuSeconds(const std::string& program, const std::vector<std::string>&
            usage.ru_stime.tv_usec / 1e6;
 }
 
-// Child mode: opens the chooser at the named format and prints the milliseconds it took.
-int DialogMode(int argc, char** argv, const char* name) {
+// Child mode: opens the chooser at the named format and prints the milliseconds it took;
+// with a picture path it also saves the window there, for checking it by eye.
+int DialogMode(int argc, char** argv, const char* name, const char* picture) {
     QApplication app(argc, argv);
     QElapsedTimer timer;
     timer.start();
@@ -87,13 +89,15 @@ int DialogMode(int argc, char** argv, const char* name) {
     dialog.show();
     QApplication::processEvents();
     std::printf("%.1f\n", timer.nsecsElapsed() / 1e6);
+    if (picture && !dialog.grab().save(QString::fromLocal8Bit(picture))) return 1;
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "--dialog") return DialogMode(argc, argv, argv[2]);
+    if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--dialog")
+        return DialogMode(argc, argv, argv[2], argc == 4 ? argv[3] : nullptr);
     if (argc < 2) {
         std::fprintf(stderr, "usage: format-start-bench PATH/TO/tapewise [ROUNDS]\n");
         return 2;
