@@ -70,8 +70,9 @@ CConvertThread::CConvertThread(CBufferRing* ring)
       events_(std::make_unique<Events>(*this)),
       output_(std::make_unique<CRecordingOutput>(*events_)),
       dialogs_(std::make_unique<Dialogs>()),
-      formats_(dialogs_.get(), [this](ConvertErrorKind kind, unsigned operationId, long code) {
-          ReportConvertError(kind, operationId, static_cast<std::uint32_t>(code));
+      formats_(dialogs_.get(), [this](ConvertErrorKind kind, unsigned operationId, long code,
+                                      const std::string& text) {
+          ReportConvertError(kind, operationId, static_cast<std::uint32_t>(code), text);
       }) {
     workerId_ = kConvertWorkerId;
 }
@@ -128,9 +129,9 @@ void CConvertThread::SetQuickMode(int flag) { quickMode_.store(flag, std::memory
 int CConvertThread::QuickMode() const { return quickMode_.load(std::memory_order_relaxed); }
 
 void CConvertThread::ReportConvertError(ConvertErrorKind kind, unsigned operationId,
-                                        std::uint32_t code) {
+                                        std::uint32_t code, const std::string& text) {
     tw::ReportConvertError(state_, Owner(), Boxes(), kind, operationId, code, nullptr,
-                           output_->FileName());
+                           kind == ConvertErrorKind::Text ? text : output_->FileName());
 }
 
 void CConvertThread::SetStateUnforced(std::int32_t value) {

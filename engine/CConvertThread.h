@@ -142,7 +142,8 @@ public:
 
     // The conversion report of this object (EngineErrorReport.h): silent while the state is
     // -1; otherwise WM_ENGINE_ERROR, state -1 and one box. Conversion thread or main window.
-    void ReportConvertError(ConvertErrorKind kind, unsigned operationId, std::uint32_t code);
+    void ReportConvertError(ConvertErrorKind kind, unsigned operationId, std::uint32_t code,
+                            const std::string& text = {});
 
 protected:
     int WorkLoop() override;

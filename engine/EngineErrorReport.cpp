@@ -34,6 +34,8 @@ std::string ConvertErrorText(ConvertErrorKind kind, std::uint32_t code, WriterEr
         case ConvertErrorKind::Codec:
             if (HasString(kIdsCodecErrorBase + code)) return LoadString(kIdsCodecErrorBase + code);
             return UnknownErrorCodeText(code);
+        case ConvertErrorKind::Text:
+            return fileName;
         case ConvertErrorKind::File: {
             const std::uint32_t n = writer ? writer->TakeLastError() : 0;
             std::string system = SystemErrorText(n);

@@ -40,7 +40,8 @@ std::string ConvertErrorCaption(unsigned operationId);
 //   Message: the string numbered `code`;
 //   Codec:   string 3000 + code, or the unknown-code text;
 //   File:    fileName, an empty line, then the system's text for writer->TakeLastError(), or
-//            the unknown-code text (code is not used; a missing writer counts as error 0).
+//            the unknown-code text (code is not used; a missing writer counts as error 0);
+//   Text:    fileName holds the whole message.
 std::string ConvertErrorText(ConvertErrorKind kind, std::uint32_t code, WriterErrorSource* writer,
                              const std::string& fileName);
 

@@ -30,7 +30,11 @@ COutputFormat::COutputFormat(codec::CodecDialogs* dialogs, ConvertErrorReporter 
 }
 
 void COutputFormat::Report(unsigned operationId, long code) const {
-    if (report_) report_(ConvertErrorKind::Codec, operationId, code);
+    if (report_) report_(ConvertErrorKind::Codec, operationId, code, {});
+}
+
+void COutputFormat::ReportText(unsigned operationId, const std::string& text) const {
+    if (report_) report_(ConvertErrorKind::Text, operationId, 0, text);
 }
 
 int COutputFormat::RetryWhileNoDriver(const std::function<int()>& call) {
@@ -85,10 +89,23 @@ int COutputFormat::SuggestCaptureFormat(void*, WAVEFORMATEX* capture) {
     const int r =
         RetryWhileNoDriver([&] { return calls_.suggest(RecordBytes(outputFormat), suggested); });
     lastResult = r;
+    // A stored or outside record is taken with the encoder's own derived fields, so the file
+    // header describes what the encoder writes; one it cannot record is reported by name.
+    codec::FormatRecord canonical;
+    std::string problem;
+    const int checked =
+        r == codec::kErrNoDriver
+            ? r
+            : CodecManager::Instance().Check(RecordBytes(outputFormat), canonical, problem);
     if (r != codec::kOk) {
-        Report(kOpFormatSuggest, r);
+        if (!problem.empty())
+            ReportText(kOpFormatSuggest, problem);
+        else
+            Report(kOpFormatSuggest, r);
         return -1;
     }
+    if (checked == codec::kOk && canonical.Fields().tag == outputFormat.format.wFormatTag)
+        outputFormat = ToOutputFormat(canonical);
     std::memcpy(capture, suggested.bytes.data(), sizeof *capture);
     capture->cbSize = 0;
     return 0;

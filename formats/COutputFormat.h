@@ -106,6 +106,7 @@ public:
 private:
     int RetryWhileNoDriver(const std::function<int()>& call);
     void Report(unsigned operationId, long code) const;
+    void ReportText(unsigned operationId, const std::string& text) const;
 
     codec::CodecDialogs* dialogs_;
     ConvertErrorReporter report_;

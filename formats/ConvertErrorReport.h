@@ -4,6 +4,7 @@
 // failure episode and stops the recording. The services only say what failed.
 
 #include <functional>
+#include <string>
 
 namespace tw {
 
@@ -11,11 +12,13 @@ enum class ConvertErrorKind {
     Message,  // code: the string number of the text
     Codec,    // code: the codec manager's result
     File,     // code: ignored (the writer keeps the system error)
+    Text,     // code: ignored; the text says what failed
 };
 
-// kind, operationId (string number of the operation name, e.g. 1508 "acmFormatSuggest"), code.
-using ConvertErrorReporter =
-    std::function<void(ConvertErrorKind kind, unsigned operationId, long code)>;
+// kind, operationId (string number of the operation name, e.g. 1508 "acmFormatSuggest"), code,
+// and for Text the message itself (empty otherwise).
+using ConvertErrorReporter = std::function<void(ConvertErrorKind kind, unsigned operationId,
+                                                long code, const std::string& text)>;
 
 // String numbers of the operation names the format and driver services report under.
 inline constexpr unsigned kOpFormatChoose = 1501;

@@ -80,6 +80,19 @@ CRecorderDlg::CRecorderDlg(RecorderDlgEnvironment environment, QWidget* parent)
     waveIn_ = env_.waveIn ? env_.waveIn : wavein::CreateWaveInService();
     recorder_ = std::make_unique<CRecordThread>(&ring_, scope_, waveIn_);
     converter_ = env_.makeConverter(&ring_);
+    // "Only supported for recording" asks the input device chosen now.
+    converter_->SetCanRecord([this](const WAVEFORMATEX& capture) {
+        wavein::WaveInFormat format;
+        format.formatTag = capture.wFormatTag;
+        format.channels = capture.nChannels;
+        format.sampleRate = capture.nSamplesPerSec;
+        format.avgBytesPerSec = capture.nAvgBytesPerSec;
+        format.blockAlign = capture.nBlockAlign;
+        format.bitsPerSample = capture.wBitsPerSample;
+        const std::uint32_t id =
+            ring_.device >= 1 ? static_cast<std::uint32_t>(ring_.device - 1) : wavein::kWaveMapper;
+        return wavein::CanRecordIn(*waveIn_, id, format);
+    });
     settings_ = std::make_unique<CSettings>(env_.settingsPath);
     commandLine_ = std::make_unique<CCommandLineOptions>(env_.arguments, boxes_);
     inhibitor_ = std::make_unique<RecordingInhibitor>(*env_.power);

@@ -20,6 +20,9 @@ public:
     void SetFileName(const std::string& path) override { thread_.SetFileName(path); }
     void SetFastMode(int flag) override { thread_.SetQuickMode(flag); }
     void SetAllFormats(int flag) override { thread_.SetShowAllFormats(flag); }
+    void SetCanRecord(std::function<bool(const WAVEFORMATEX& capture)> canRecord) override {
+        thread_.SetCanRecord(std::move(canRecord));
+    }
     WAVEFORMATEX_EXT& OutputFormat() override { return *thread_.OutputFormat(); }
     std::string FormatName() const override { return thread_.GetFormatName(); }
     void SetFormatName(const std::string& name) override { thread_.SetFormatName(name); }

@@ -11,6 +11,7 @@
 // Results follow the engine's convention: 0 success, -1 failure.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "formats/WaveFormat.h"
@@ -43,6 +44,9 @@ public:
     // 1: the format choice lists every installed format; 0: only those supported for
     // recording.
     virtual void SetAllFormats(int flag) = 0;
+    // The input device's answer to "does it record in this capture format?", which the
+    // format choice asks when it lists only the formats supported for recording.
+    virtual void SetCanRecord(std::function<bool(const WAVEFORMATEX& capture)> canRecord) = 0;
 
     // The output format record (218 bytes) and its name (at most 127 characters kept).
     virtual WAVEFORMATEX_EXT& OutputFormat() = 0;

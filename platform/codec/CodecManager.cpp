@@ -12,6 +12,7 @@ extern "C" {
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <tuple>
 
 namespace tw::codec {
@@ -61,6 +62,13 @@ constexpr const char* kPreferredEncoders[] = {"libopus", "libvorbis"};
 bool IsLossless(const AVCodec& codec) {
     const AVCodecDescriptor* d = avcodec_descriptor_get(codec.id);
     return d && (d->props & AV_CODEC_PROP_LOSSLESS) && !(d->props & AV_CODEC_PROP_LOSSY);
+}
+
+// Encoders whose packets vary in size with the audio (FLAC): a WAV header states the length
+// of its data as bytes divided by nAvgBytesPerSec, and a bare stream of their frames has no
+// stream header a player needs, so neither file type can describe such a recording.
+bool VariableSize(const AVCodec& codec) {
+    return IsLossless(codec) && av_get_bits_per_sample(codec.id) == 0;
 }
 
 bool SupportsRate(const AVCodec& codec, int rate) {
@@ -113,6 +121,7 @@ struct CodecManager::Driver {
     DriverKind kind = DriverKind::Generic;
     const AVCodec* encoder = nullptr;  // for PCM the 16-bit encoder
     bool enumerated = false;
+    int opens = -1;  // whether the encoder opens for one candidate; -1 not yet known
     std::vector<Entry> formats;
 };
 
@@ -183,6 +192,7 @@ CodecManager::CodecManager() {
         if (std::find(std::begin(kUnreadableInWav), std::end(kUnreadableInWav), c->id) !=
             std::end(kUnreadableInWav))
             continue;
+        if (VariableSize(*c)) continue;
         const unsigned tag = av_codec_get_tag(tagTables, c->id);
         if (tag == 0 || tag > 0xFFFF || tag == kTagPcm || tag == 0xFFFE) continue;
         if (DriverForTag(static_cast<std::uint16_t>(tag))) continue;
@@ -267,7 +277,9 @@ std::vector<EncoderSetup> Candidates(const Driver& driver) {
                 if (!SupportsRate(enc, rate)) continue;
                 for (int ch : {1, 2}) {
                     if (enc.id == AV_CODEC_ID_ADPCM_G726) {
-                        for (int kbit : {16, 24, 32, 40}) add(&enc, rate, ch, kbit * 1000 * ch, 0);
+                        // The bit rate is the rate times the bits per code (2 to 5).
+                        for (int bits : {2, 3, 4, 5})
+                            add(&enc, rate, ch, std::int64_t(bits) * rate * ch, 0);
                     } else {
                         add(&enc, rate, ch, noChoice ? 0 : 64000 * ch, 0);
                     }
@@ -281,21 +293,64 @@ std::vector<EncoderSetup> Candidates(const Driver& driver) {
 
 }  // namespace
 
+std::optional<FormatRecord> CodecManager::RecordLocked(const EncoderSetup& setup) {
+    const auto key = std::make_tuple(static_cast<const void*>(setup.encoder), setup.sampleRate,
+                                     setup.channels, setup.bitRate, setup.blockBytes);
+    auto it = fmtChunks_.find(key);
+    if (it != fmtChunks_.end()) return it->second;
+    std::optional<FormatRecord> record;
+    FormatRecord r;
+    if (OpenForFmt(setup, r) && ParseFormat(r.View())) record = r;
+    fmtChunks_.emplace(key, record);
+    return record;
+}
+
+std::optional<FormatRecord> CodecManager::ListedRecordLocked(const EncoderSetup& setup) {
+    // LAME takes milliseconds to open, and an MPEG Layer-3 fmt chunk differs between bit
+    // rates only in nAvgBytesPerSec: one encoder per rate and channel count describes them
+    // all (FormatCheckTest compares every record with one of its own encoder). Layer-2's
+    // chunk carries the bit rate in more fields, and its encoder opens quickly.
+    if (setup.kind != DriverKind::Mp3) return RecordLocked(setup);
+    const auto& rates = setup.sampleRate >= 32000 ? std::span<const int>(kMp3RatesMpeg1)
+                                                  : std::span<const int>(kMp3RatesMpeg2);
+    EncoderSetup model = setup;
+    model.bitRate = std::int64_t(rates[rates.size() / 2]) * 1000;
+    auto record = RecordLocked(model);
+    if (!record) return record;
+    const auto avg = static_cast<std::uint32_t>(setup.bitRate / 8);
+    for (int i = 0; i < 4; ++i) record->bytes[8 + i] = static_cast<std::uint8_t>(avg >> (8 * i));
+    return record;
+}
+
 const std::vector<CodecManager::Entry>& CodecManager::FormatsLocked(Driver& driver) {
     if (driver.enumerated) return driver.formats;
     for (const EncoderSetup& setup : Candidates(driver)) {
-        Entry e;
-        e.setup = setup;
-        if (!OpenForFmt(setup, e.record)) continue;
-        const FormatFields f = e.record.Fields();
+        const auto record = ListedRecordLocked(setup);
         // The record must be one this layer reads back, with the tag the driver offers.
-        if (f.tag != driver.tag || !ParseFormat(e.record.View())) continue;
+        if (!record || record->Fields().tag != driver.tag) continue;
         const bool duplicate = std::any_of(driver.formats.begin(), driver.formats.end(),
-                                           [&](const Entry& o) { return o.record == e.record; });
-        if (!duplicate) driver.formats.push_back(e);
+                                           [&](const Entry& o) { return o.record == *record; });
+        if (!duplicate) driver.formats.push_back({*record, setup});
     }
     driver.enumerated = true;
     return driver.formats;
+}
+
+std::size_t CodecManager::CountLocked(Driver& driver) {
+    if (driver.enumerated) return driver.formats.size();
+    // Without listing every format: the candidates, provided the encoder opens for one.
+    const std::vector<EncoderSetup> candidates = Candidates(driver);
+    if (driver.opens < 0) {
+        driver.opens = 0;
+        for (const EncoderSetup& setup : candidates) {
+            const auto record = RecordLocked(setup);
+            if (record && record->Fields().tag == driver.tag) {
+                driver.opens = 1;
+                break;
+            }
+        }
+    }
+    return driver.opens ? candidates.size() : 0;
 }
 
 std::vector<FormatTagDetails> CodecManager::Tags() {
@@ -303,7 +358,7 @@ std::vector<FormatTagDetails> CodecManager::Tags() {
     std::vector<FormatTagDetails> out;
     for (std::size_t i = 0; i < drivers_.size(); ++i) {
         Driver& d = drivers_[i];
-        const std::size_t count = FormatsLocked(d).size();
+        const std::size_t count = CountLocked(d);
         if (count == 0) continue;
         out.push_back({d.tag, d.tagName, static_cast<int>(i + 1), count});
     }
@@ -314,7 +369,7 @@ int CodecManager::TagDetails(std::uint16_t tag, FormatTagDetails& details) {
     std::lock_guard lock(mutex_);
     Driver* d = DriverForTag(tag);
     if (!d) return kErrNotPossible;
-    const std::size_t count = FormatsLocked(*d).size();
+    const std::size_t count = CountLocked(*d);
     if (count == 0) return kErrNotPossible;
     details = {d->tag, d->tagName, static_cast<int>(d - drivers_.data()) + 1, count};
     return kOk;
@@ -362,15 +417,103 @@ int CodecManager::Describe(std::span<const std::uint8_t> record, std::string& de
 int CodecManager::Suggest(std::span<const std::uint8_t> output, FormatRecord& capture) {
     auto f = ParseFormat(output);
     if (!f) return kErrInvalidParam;
+    FormatRecord canonical;
+    std::string problem;
+    if (int r = Check(output, canonical, problem); r != kOk) return r;
     if (f->tag == kTagPcm) {
-        capture = *ReadFormatRecord(output);
+        capture = canonical;
         return kOk;
     }
-    EncoderSetup setup;
-    int driverId = 0;
-    if (int r = FindSetup(output, setup, driverId); r != kOk) return r;
-    capture = MakePcmRecord(static_cast<std::uint32_t>(setup.sampleRate),
-                            static_cast<std::uint16_t>(setup.channels), 16);
+    const FormatFields c = canonical.Fields();
+    capture = MakePcmRecord(c.sampleRate, c.channels, 16);
+    return kOk;
+}
+
+int CodecManager::MatchLocked(Driver& driver, const FormatFields& f, EncoderSetup& setup,
+                              std::string& why) {
+    const int rate = static_cast<int>(f.sampleRate);
+    const std::string where = GroupThousands(f.sampleRate) + " Hz";
+    if (f.channels > 2) {
+        why = "only mono and stereo can be recorded";
+        return kErrNotPossible;
+    }
+    if (driver.kind == DriverKind::Pcm) {
+        if (f.bitsPerSample != 8 && f.bitsPerSample != 16) {
+            why = "PCM is recorded with 8 or 16 bits only";
+            return kErrNotPossible;
+        }
+        if (rate < 1000 || rate > 384000) {
+            why = "the sample rate of " + where + " is outside what sound cards record";
+            return kErrNotPossible;
+        }
+        setup = EncoderSetup{};
+        setup.kind = DriverKind::Pcm;
+        setup.encoder = avcodec_find_encoder(f.bitsPerSample == 8 ? AV_CODEC_ID_PCM_U8
+                                                                  : AV_CODEC_ID_PCM_S16LE);
+        setup.sampleRate = rate;
+        setup.channels = f.channels;
+        return setup.encoder ? kOk : kErrNotPossible;
+    }
+    if (!SupportsRate(*driver.encoder, rate) || rate < 1000 || rate > 384000) {
+        why = "its encoder does not take " + where;
+        return kErrNotPossible;
+    }
+    setup = EncoderSetup{};
+    setup.encoder = driver.encoder;
+    setup.kind = driver.kind;
+    setup.sampleRate = rate;
+    setup.channels = f.channels;
+    const std::int64_t bitRate = std::int64_t(f.avgBytesPerSec) * 8;
+    switch (driver.kind) {
+        case DriverKind::Adpcm:
+            // The block size defines the format; samples per block and (Microsoft ADPCM) the
+            // coefficient table follow from it and come from the encoder.
+            setup.blockBytes = f.blockAlign;
+            return kOk;
+        case DriverKind::Mp3:
+        case DriverKind::Mp2: {
+            const bool mpeg1 = rate >= 32000;
+            const std::span<const int> rates =
+                driver.kind == DriverKind::Mp2 && mpeg1 ? std::span<const int>(kMp2RatesMpeg1)
+                : mpeg1                                ? std::span<const int>(kMp3RatesMpeg1)
+                                                       : std::span<const int>(kMp3RatesMpeg2);
+            for (int kbit : rates)
+                if (std::int64_t(kbit) * 1000 == bitRate) {
+                    setup.bitRate = bitRate;
+                    return kOk;
+                }
+            why = driver.tagName + " has no bit rate of " +
+                  std::to_string((bitRate + 500) / 1000) + " kBit/s at " + where;
+            return kErrNotPossible;
+        }
+        case DriverKind::Gsm:
+        case DriverKind::G711:
+        case DriverKind::Generic:
+            break;
+        case DriverKind::Pcm:
+            break;
+    }
+    // The remaining codecs have at most a bit rate to choose: the listed candidate of this
+    // rate and channel count, and where there are several (G.726), the one of the record.
+    std::optional<EncoderSetup> match;
+    for (const EncoderSetup& c : Candidates(driver)) {
+        if (c.sampleRate != rate || c.channels != f.channels) continue;
+        if (!match) match = c;
+        if (c.bitRate == bitRate) {
+            match = c;
+            break;
+        }
+    }
+    if (driver.encoder->id == AV_CODEC_ID_ADPCM_G726 && match && match->bitRate != bitRate) {
+        why = "G.726 records 2 to 5 bits per code, not " +
+              std::to_string((bitRate + 500) / 1000) + " kBit/s at " + where;
+        return kErrNotPossible;
+    }
+    if (!match) {
+        why = "its encoder does not take " + where + std::string(f.channels == 1 ? " mono" : " stereo");
+        return kErrNotPossible;
+    }
+    setup = *match;
     return kOk;
 }
 
@@ -382,37 +525,77 @@ int CodecManager::FindSetup(std::span<const std::uint8_t> record, EncoderSetup& 
     Driver* d = DriverForTag(f->tag);
     if (!d) return kErrNotPossible;
     driverId = static_cast<int>(d - drivers_.data()) + 1;
-    const auto& formats = FormatsLocked(*d);
-    const std::size_t n = kFormatHeaderBytes + f->extraBytes;
-    for (const Entry& e : formats) {
-        if (e.record.byteCount == n &&
-            std::equal(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(n),
-                       e.record.bytes.begin())) {
-            setup = e.setup;
+    std::string why;
+    return MatchLocked(*d, *f, setup, why);
+}
+
+std::string CodecManager::NameFormat(const FormatFields& f) {
+    std::string name;
+    if (const Driver* d = DriverForTag(f.tag)) {
+        name = d->tagName;
+    } else {
+        const AVCodecTag* const tables[] = {avformat_get_riff_audio_tags(), nullptr};
+        const AVCodecDescriptor* desc = avcodec_descriptor_get(av_codec_get_id(tables, f.tag));
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%04X", unsigned(f.tag));
+        name = desc && desc->long_name ? desc->long_name : std::string("format tag ") + hex;
+    }
+    // The bit rate only where an encoder of ours stands behind it.
+    if (f.tag != kTagPcm && f.avgBytesPerSec > 0 && DriverForTag(f.tag))
+        name += ", " + std::to_string((f.avgBytesPerSec * 8ull + 500) / 1000) + " kBit/s";
+    name += ", " + GroupThousands(f.sampleRate) + " Hz";
+    if (f.tag == kTagPcm) name += ", " + std::to_string(f.bitsPerSample) + " Bit";
+    name += f.channels == 1   ? ", Mono"
+            : f.channels == 2 ? ", Stereo"
+                              : ", " + std::to_string(f.channels) + " Channels";
+    return name;
+}
+
+int CodecManager::Check(std::span<const std::uint8_t> record, FormatRecord& canonical,
+                        std::string& problem) {
+    problem.clear();
+    auto f = ParseFormat(record);
+    if (!f) {
+        problem = "The stored format is damaged (its header is not a valid audio format).";
+        return kErrInvalidParam;
+    }
+    std::lock_guard lock(mutex_);
+    std::string why;
+    int r = kErrNotPossible;
+    Driver* d = DriverForTag(f->tag);
+    EncoderSetup setup;
+    if (!d) {
+        const AVCodecTag* const tables[] = {avformat_get_riff_audio_tags(), nullptr};
+        const AVCodec* encoder = avcodec_find_encoder(av_codec_get_id(tables, f->tag));
+        if (encoder && VariableSize(*encoder))
+            why = "its compressed size varies with the sound, so neither a WAV header nor a "
+                  "headerless file could tell the length of the recording";
+        else
+            why = "no installed encoder writes it";
+    } else if ((r = MatchLocked(*d, *f, setup, why)) == kOk) {
+        if (d->kind == DriverKind::Pcm) {
+            canonical = MakePcmRecord(f->sampleRate, f->channels, f->bitsPerSample);
             return kOk;
         }
-    }
-    // Written elsewhere: the same rate, channels and stream size describe the same format.
-    for (const Entry& e : formats) {
-        const FormatFields o = e.record.Fields();
-        if (o.channels == f->channels && o.sampleRate == f->sampleRate &&
-            o.avgBytesPerSec == f->avgBytesPerSec && o.blockAlign == f->blockAlign &&
-            o.bitsPerSample == f->bitsPerSample) {
-            setup = e.setup;
+        const auto made = RecordLocked(setup);
+        // The encoder must make what defines the record, not something near it (an ADPCM
+        // block size out of its range falls back to its default).
+        const FormatFields m = made ? made->Fields() : FormatFields{};
+        const bool same = made && m.tag == d->tag && m.sampleRate == f->sampleRate &&
+                          m.channels == f->channels &&
+                          (d->kind != DriverKind::Adpcm || m.blockAlign == f->blockAlign);
+        if (same) {
+            canonical = *made;
             return kOk;
         }
+        r = kErrNotPossible;
+        why = d->kind == DriverKind::Adpcm && made
+                  ? "its encoder does not make blocks of " + std::to_string(f->blockAlign) +
+                        " bytes"
+                  : "its encoder refuses these settings";
     }
-    // PCM at a rate outside the list is still plain PCM.
-    if (f->tag == kTagPcm && f->sampleRate >= 1000 && f->sampleRate <= 384000 && f->channels <= 2) {
-        setup = EncoderSetup{};
-        setup.kind = DriverKind::Pcm;
-        setup.encoder = avcodec_find_encoder(f->bitsPerSample == 8 ? AV_CODEC_ID_PCM_U8
-                                                                   : AV_CODEC_ID_PCM_S16LE);
-        setup.sampleRate = static_cast<int>(f->sampleRate);
-        setup.channels = f->channels;
-        return setup.encoder ? kOk : kErrNotPossible;
-    }
-    return kErrNotPossible;
+    problem = "The format \"" + NameFormat(*f) + "\" cannot be recorded: " + why + ".";
+    return r;
 }
 
 int CodecManager::FindDriver(std::span<const std::uint8_t> record, int& driverId) {

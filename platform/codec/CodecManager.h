@@ -14,10 +14,13 @@
 // stream). Format lists are built on first use of a tag and kept.
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/codec/CodecDriver.h"
@@ -57,8 +60,16 @@ public:
     // 16-bit PCM at the output's rate and channel count. 0, kErrInvalidParam, kErrNotPossible.
     int Suggest(std::span<const std::uint8_t> output, FormatRecord& capture);
 
-    // The driver that produces this record. Every record of Formats() is accepted; records
-    // written by other programs are matched by their header fields. 0, kErrInvalidParam or
+    // Whether a record from anywhere (settings, named formats, another program's WAV file)
+    // can be recorded. It is matched on what defines its format: the tag, rate and channels,
+    // and the codec's own defining fields (the block size of the ADPCMs, the bit rate of the
+    // MPEG layers and G.726, the bits of PCM); the derived fields (nAvgBytesPerSec, samples
+    // per block, coefficient tables) are the encoder's. 0 and `canonical`, the record as this
+    // program writes it; otherwise an error code and `problem`, one sentence naming the
+    // format and why it cannot be recorded.
+    int Check(std::span<const std::uint8_t> record, FormatRecord& canonical, std::string& problem);
+
+    // The driver that produces this record, matched as Check matches it. 0, kErrInvalidParam or
     // kErrNotPossible.
     int FindDriver(std::span<const std::uint8_t> record, int& driverId);
 
@@ -82,9 +93,18 @@ private:
     ~CodecManager();
     Driver* DriverForTag(std::uint16_t tag);
     const std::vector<Entry>& FormatsLocked(Driver& driver);
+    std::size_t CountLocked(Driver& driver);
+    int MatchLocked(Driver& driver, const FormatFields& fields, EncoderSetup& setup,
+                    std::string& why);
+    std::optional<FormatRecord> RecordLocked(const EncoderSetup& setup);
+    std::optional<FormatRecord> ListedRecordLocked(const EncoderSetup& setup);
+    std::string NameFormat(const FormatFields& fields);
 
     mutable std::mutex mutex_;
     std::vector<Driver> drivers_;  // driver id = index + 1; fixed after construction
+    // The fmt chunk of every encoder set-up opened so far (nothing: the encoder refused it).
+    std::map<std::tuple<const void*, int, int, std::int64_t, int>, std::optional<FormatRecord>>
+        fmtChunks_;
 };
 
 }  // namespace tw::codec

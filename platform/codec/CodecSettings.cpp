@@ -71,7 +71,7 @@ bool CodecSettings::SetValue(const std::string& encoderName, const std::string& 
     return file.WriteText(encoderName, option, std::to_string(value));
 }
 
-void CodecSettings::ApplyTo(AVCodecContext& context, const std::string& encoderName,
+void CodecSettings::ApplyTo(AVCodecContext& /*context*/, const std::string& encoderName,
                             AVDictionary** options) const {
     const AVCodec* encoder = avcodec_find_encoder_by_name(encoderName.c_str());
     if (!encoder) return;
@@ -83,13 +83,6 @@ void CodecSettings::ApplyTo(AVCodecContext& context, const std::string& encoderN
         if (!text) continue;
         auto v = ParseValue(*text);
         if (!v || !InRange(o, *v)) continue;
-        if (o.name == kVbrQualityOption) {
-            if (*v >= 0) {
-                context.flags |= AV_CODEC_FLAG_QSCALE;
-                context.global_quality = static_cast<int>(*v) * FF_QP2LAMBDA;
-            }
-            continue;
-        }
         av_dict_set_int(options, o.name.c_str(), *v, 0);
     }
 }

@@ -30,8 +30,9 @@ public:
     // the encoder has no such option or the value is out of range.
     bool SetValue(const std::string& encoderName, const std::string& option, std::int64_t value);
 
-    // Puts the stored options of this encoder into `options` for avcodec_open2, and sets the
-    // context fields of the options that are not AVOptions (LAME's VBR quality).
+    // Puts the stored options of this encoder into `options` for avcodec_open2. Every offered
+    // option is an AVOption, so the context itself is left as it is; a stored value of an
+    // option no longer offered (such as an old "vbr_quality") is ignored.
     void ApplyTo(AVCodecContext& context, const std::string& encoderName,
                  AVDictionary** options) const;
 

@@ -10,7 +10,15 @@ extern "C" {
 namespace tw::codec {
 namespace {
 
-bool ManagedByUs(const char* name) { return std::strcmp(name, "block_size") == 0; }
+// Options that would make the file differ from its format record: the ADPCM block size and
+// G.726's bits per code are fields of the format (chosen in the format list); LAME's average
+// bit rate mode makes frames of varying size, whose length the WAV header and the remaining
+// time, both reckoned from nAvgBytesPerSec, could not tell.
+bool ManagedByUs(const AVCodec& encoder, const char* name) {
+    if (std::strcmp(name, "block_size") == 0) return true;
+    if (encoder.id == AV_CODEC_ID_ADPCM_G726 && std::strcmp(name, "code_size") == 0) return true;
+    return encoder.id == AV_CODEC_ID_MP3 && std::strcmp(name, "abr") == 0;
+}
 
 }  // namespace
 
@@ -20,7 +28,7 @@ std::vector<EncoderOption> UserOptions(const AVCodec& encoder) {
     if (cls) {
         const AVOption* o = nullptr;
         while ((o = av_opt_next(&cls, o))) {
-            if (o->type == AV_OPT_TYPE_CONST || ManagedByUs(o->name)) continue;
+            if (o->type == AV_OPT_TYPE_CONST || ManagedByUs(encoder, o->name)) continue;
             if (!(o->flags & AV_OPT_FLAG_ENCODING_PARAM)) continue;
             EncoderOption option;
             option.name = o->name;
@@ -48,22 +56,6 @@ std::vector<EncoderOption> UserOptions(const AVCodec& encoder) {
             }
             out.push_back(std::move(option));
         }
-    }
-    if (std::strcmp(encoder.name, "libmp3lame") == 0) {
-        EncoderOption vbr;
-        vbr.name = kVbrQualityOption;
-        vbr.description = "variable bit rate quality (instead of the format's constant rate)";
-        vbr.kind = EncoderOption::Kind::Choice;
-        vbr.minimum = -1;
-        vbr.maximum = 9;
-        vbr.defaultValue = -1;
-        vbr.choices.emplace_back("off (constant bit rate)", -1);
-        for (int q = 0; q <= 9; ++q)
-            vbr.choices.emplace_back(std::to_string(q) + (q == 0   ? " (best)"
-                                                          : q == 9 ? " (smallest)"
-                                                                   : ""),
-                                     q);
-        out.push_back(std::move(vbr));
     }
     return out;
 }

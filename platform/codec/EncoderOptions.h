@@ -1,8 +1,9 @@
 #pragma once
 // The options of an encoder that a user may want to set (from its AVOptions), for the driver
 // settings dialog and for applying the stored values at every stream open.
-// Options the codec manager sets itself (the ADPCM block size) are left out. LAME gets one
-// more, "vbr_quality", which switches it to variable bit rate at a quality level.
+// Options the codec manager sets itself or that would make the output differ from its format
+// record (the ADPCM block size, G.726's bits per code, LAME's variable rates) are left out:
+// every format is written at the constant rate its record states.
 // Any thread.
 
 #include <cstdint>
@@ -23,8 +24,6 @@ struct EncoderOption {
     std::int64_t defaultValue = 0;
     std::vector<std::pair<std::string, std::int64_t>> choices;  // Kind::Choice
 };
-
-inline constexpr const char* kVbrQualityOption = "vbr_quality";
 
 std::vector<EncoderOption> UserOptions(const AVCodec& encoder);
 

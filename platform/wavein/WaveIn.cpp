@@ -1,6 +1,9 @@
 #include "platform/wavein/WaveIn.h"
 
+#include <memory>
 #include <utility>
+
+#include "platform/sync/Event.h"
 
 namespace tw::wavein {
 namespace {
@@ -24,6 +27,16 @@ MMRESULT CheckPcmFormat(const WaveInFormat& format) {
     if (format.blockAlign != format.channels * format.bitsPerSample / 8) return WAVERR_BADFORMAT;
     if (format.avgBytesPerSec != format.sampleRate * format.blockAlign) return WAVERR_BADFORMAT;
     return MMSYSERR_NOERROR;
+}
+
+bool CanRecordIn(WaveInService& service, std::uint32_t deviceId, const WaveInFormat& format) {
+    if (CheckPcmFormat(format) != MMSYSERR_NOERROR) return false;
+    sync::Event event;
+    std::unique_ptr<WaveInDevice> device;
+    if (service.Open(&device, deviceId, format, &event) != MMSYSERR_NOERROR || !device)
+        return false;
+    device->Close();
+    return true;
 }
 
 std::string WaveInResultText(MMRESULT result) {

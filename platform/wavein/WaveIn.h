@@ -136,6 +136,11 @@ public:
     virtual std::string ErrorText(MMRESULT result);
 };
 
+// Whether device `deviceId` (or kWaveMapper) records in `format`: it is opened and closed
+// again at once. For the format list's "only supported for recording"; never while the
+// device records.
+bool CanRecordIn(WaveInService& service, std::uint32_t deviceId, const WaveInFormat& format);
+
 // The fixed text of a result code, without any reason.
 std::string WaveInResultText(MMRESULT result);
 

@@ -105,7 +105,7 @@ TEST_F(OutputFormatTest, AFailingChooserIsReportedUnderItsOperation) {
     dialogs.choose = [](codec::FormatChooseRequest&) { return codec::kErrNoDriver; };
     EXPECT_EQ(service.RunFormatChooser(nullptr, &capture), -1);
     ASSERT_EQ(log.reports.size(), 1u);
-    EXPECT_EQ(log.reports[0], (Report{ConvertErrorKind::Codec, 1501, 6}));
+    EXPECT_EQ(log.reports[0], (Report{ConvertErrorKind::Codec, 1501, 6, {}}));
 }
 
 TEST_F(OutputFormatTest, ChooserStartsAtTheNameOrTheRecordAndListsWhatWasAsked) {
@@ -169,7 +169,7 @@ TEST_F(OutputFormatTest, SuggestionRetriesWhileThereIsNoDriver) {
             EXPECT_EQ(capture.nSamplesPerSec, 8000u);
         } else {
             ASSERT_EQ(log.reports.size(), 1u);
-            EXPECT_EQ(log.reports[0], (Report{ConvertErrorKind::Codec, 1508, 6}));
+            EXPECT_EQ(log.reports[0], (Report{ConvertErrorKind::Codec, 1508, 6, {}}));
         }
     }
 }
@@ -187,8 +187,8 @@ TEST_F(OutputFormatTest, FormatTextsNameTheTagAndDescribeTheFormat) {
     service.outputFormat.format.nBlockAlign = 0;
     EXPECT_EQ(service.GetFormatTexts(details, tagName), -1);
     ASSERT_EQ(log.reports.size(), 2u);
-    EXPECT_EQ(log.reports[0], (Report{ConvertErrorKind::Codec, 1509, 512}));
-    EXPECT_EQ(log.reports[1], (Report{ConvertErrorKind::Codec, 1510, 11}));
+    EXPECT_EQ(log.reports[0], (Report{ConvertErrorKind::Codec, 1509, 512, {}}));
+    EXPECT_EQ(log.reports[1], (Report{ConvertErrorKind::Codec, 1510, 11, {}}));
 }
 
 TEST_F(OutputFormatTest, RealtimeQueryNeedsTheEngineAndAPossibleConversion) {
@@ -317,6 +317,34 @@ TEST_F(OutputFormatTest, TheStoredRecordOpensTheSameStream) {
     EXPECT_TRUE(first == Encode(restored));
 }
 
+// A record stored by an older build (its byte rate and samples per block worked out another
+// way) is taken with the encoder's derived fields, so the file's header is the encoder's; a
+// record that cannot be recorded gives one report that names it.
+TEST_F(OutputFormatTest, AStoredRecordGetsTheEncodersDerivedFieldsOrOneReportNamingIt) {
+    const FormatRecord listed = Find(2, 22050, 2);  // Microsoft ADPCM
+    FormatRecord older = listed;
+    older.bytes[8] ^= 0x01;   // nAvgBytesPerSec
+    older.bytes[18] ^= 0x04;  // samples per block
+    service.outputFormat = ToOutputFormat(older);
+    ASSERT_EQ(service.SuggestCaptureFormat(nullptr, &capture), 0);
+    EXPECT_TRUE(*ToCodecFormat(service.outputFormat) == listed);
+    EXPECT_EQ(capture.nSamplesPerSec, 22050u);
+    EXPECT_TRUE(log.reports.empty());
+
+    FormatRecord odd = Find(0x55, 44100, 2, 16000);
+    odd.bytes[8] = 0xD4;  // 12500 B/s: 100 kBit/s, no MPEG rate
+    odd.bytes[9] = 0x30;
+    service.outputFormat = ToOutputFormat(odd);
+    EXPECT_EQ(service.SuggestCaptureFormat(nullptr, &capture), -1);
+    ASSERT_EQ(log.reports.size(), 1u);
+    EXPECT_EQ(log.reports[0].kind, ConvertErrorKind::Text);
+    EXPECT_EQ(log.reports[0].operationId, kOpFormatSuggest);
+    EXPECT_NE(log.reports[0].text.find("\"MPEG Layer-3, 100 kBit/s, 44,100 Hz, Stereo\" cannot be "
+                                       "recorded"),
+              std::string::npos)
+        << log.reports[0].text;
+}
+
 TEST_F(OutputFormatTest, DriverLookupIsSilentWhenAskedAndBorrowsTheOpenStream) {
     int id = 0;
     EXPECT_EQ(service.GetDriverId(id, false), -1) << "no engine yet";
@@ -342,7 +370,7 @@ TEST_F(OutputFormatTest, DriverLookupIsSilentWhenAskedAndBorrowsTheOpenStream) {
     EXPECT_TRUE(log.reports.empty());
     EXPECT_EQ(service.GetDriverId(id, false), -1);
     ASSERT_EQ(log.reports.size(), 1u);
-    EXPECT_EQ(log.reports[0], (Report{ConvertErrorKind::Codec, 1503, 512}));
+    EXPECT_EQ(log.reports[0], (Report{ConvertErrorKind::Codec, 1503, 512, {}}));
 }
 
 TEST_F(OutputFormatTest, OnlyDriversWithSettingsOfferConfiguration) {

@@ -39,14 +39,15 @@ struct Report {
     ConvertErrorKind kind;
     unsigned operationId;
     long code;
+    std::string text;
     bool operator==(const Report&) const = default;
 };
 
 struct ReportLog {
     std::vector<Report> reports;
     ConvertErrorReporter Reporter() {
-        return [this](ConvertErrorKind k, unsigned op, long code) {
-            reports.push_back({k, op, code});
+        return [this](ConvertErrorKind k, unsigned op, long code, const std::string& text) {
+            reports.push_back({k, op, code, text});
         };
     }
 };

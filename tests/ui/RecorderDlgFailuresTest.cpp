@@ -48,26 +48,23 @@ protected:
     }
 };
 
-TEST_F(RecorderDlgFailuresTest, AFormatTheConversionStreamRefusesShowsOneMessageAndLeavesNoFile) {
+// A named format no encoder can record (three channels) is refused as the window takes it,
+// with one message that names the format and why; nothing can be recorded in it, so no file
+// is made, and a format chosen afterwards records.
+TEST_F(RecorderDlgFailuresTest, AFormatThatCannotBeRecordedShowsOneMessageNamingItAndLeavesNoFile) {
     codec::NamedFormats named(Path("config/tapewise/formats.ini"));
     ASSERT_TRUE(named.Save("Three channels", ThreeChannelPcm()));
     Dlg& dlg = Make({"/OFFORM", "Three channels", "/OFILE", Path("take.wav")});
-    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "ready"; }));
-    ASSERT_EQ(dlg.Converter().OutputFormat().format.nChannels, 3)
-        << "the named format was not taken";
-    ASSERT_TRUE(dlg.Control(Dlg::kIdRecord)->isEnabled())
-        << Text(Dlg::kIdFormatLabel).toStdString();
-    EXPECT_EQ(boxes_.Count(), 0u);
-
-    Click(Dlg::kIdRecord);
-    // The converter shows its box, then reports the error; the window runs its stop sequence.
     ASSERT_TRUE(WaitUntil([&] { return boxes_.Count() >= 1; })) << "no message";
-    ASSERT_TRUE(WaitUntil([&] { return outcome_.EngineErrorSeen(); })) << "no error report";
-    ExpectReady(dlg);
+    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "ready"; }));
+    EXPECT_FALSE(dlg.Control(Dlg::kIdRecord)->isEnabled());
     const auto shown = boxes_.Shown();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].caption, "Tapewise - acmStreamOpen");  // the stream open's report
-    EXPECT_FALSE(shown[0].text.empty());
+    EXPECT_EQ(shown[0].caption, "Tapewise - acmFormatSuggest");
+    EXPECT_NE(shown[0].text.find("\"PCM, 44,100 Hz, 16 Bit, 3 Channels\" cannot be recorded"),
+              std::string::npos)
+        << shown[0].text;
+    EXPECT_NE(shown[0].text.find("only mono and stereo"), std::string::npos) << shown[0].text;
     EXPECT_TRUE(NoTakeLeft());
 
     // A format the stream takes: the next Record records, and no second message came.

@@ -246,6 +246,38 @@ TEST_F(RecorderDlgTest, WindowlessAutoRecordWithoutAUsableFormatSaysWhyAndEnds) 
     EXPECT_EQ(outcome_.ExitStatus(), RunOutcome::kExitEngineError);
 }
 
+// "Only supported for recording" (ShowAllFormats 1) asks the chosen input device; "All" (0)
+// lists everything. The device here records 8,000 Hz mono only (a test input playing a file
+// of that format).
+TEST_F(RecorderDlgTest, OnlySupportedForRecordingAsksTheInputDevice) {
+    const std::string eightK = Path("8k-mono.wav");
+    QProcess make;
+    make.start("ffmpeg", {"-nostdin", "-v", "error", "-f", "lavfi", "-i",
+                          "sine=frequency=440:sample_rate=8000:duration=1", "-ac", "1", "-c:a",
+                          "pcm_s16le", "-y", QString::fromStdString(eightK)});
+    ASSERT_TRUE(make.waitForFinished(60000));
+    ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
+    waveIn_ = std::make_shared<wavein::TestWaveInService>("file:" + eightK);
+    const auto pcm = [](std::uint32_t rate, std::uint16_t channels) {
+        return codec::MakePcmRecord(rate, channels, 16);
+    };
+    for (const int showAll : {1, 0}) {
+        SCOPED_TRACE("ShowAllFormats=" + std::to_string(showAll));
+        WriteSettings("[Others]\nShowAllFormats=" + std::to_string(showAll) + "\n");
+        Dlg& dlg = Make({"/OFILE", Path("any.wav")});
+        codecDialogs_.choice.reset();
+        dlg.ChooseFormat();
+        ASSERT_EQ(codecDialogs_.chooserRuns, 1);
+        EXPECT_EQ(codecDialogs_.lastOnlyRecordable, showAll == 1);
+        ASSERT_TRUE(codecDialogs_.lastCanRecord);
+        EXPECT_TRUE(codecDialogs_.lastCanRecord(pcm(8000, 1)));
+        EXPECT_FALSE(codecDialogs_.lastCanRecord(pcm(44100, 2)));
+        EXPECT_FALSE(codecDialogs_.lastCanRecord(pcm(8000, 2)));
+        dialog_.reset();
+        codecDialogs_.chooserRuns = 0;
+    }
+}
+
 TEST_F(RecorderDlgTest, ChoosingAFormatWritesItAtOnceAndRecordsInIt) {
     Dlg& dlg = Make({"/OFILE", Path("adpcm.wav")});
     codecDialogs_.choice.reset();  // cancelled: nothing changes

@@ -2,6 +2,7 @@
 // The codec manager's windows answered from a script: the chooser "chooses" the record given
 // (or is cancelled), the about box and the settings dialog are only counted.
 
+#include <functional>
 #include <optional>
 
 #include "platform/codec/CodecDialogs.h"
@@ -16,9 +17,14 @@ public:
     std::string choiceName;
     int chooserRuns = 0;
     int configureRuns = 0;
+    // What the last chooser run was asked to list.
+    bool lastOnlyRecordable = false;
+    std::function<bool(const codec::FormatRecord& capture)> lastCanRecord;
 
     int ChooseFormat(codec::FormatChooseRequest& request) override {
         ++chooserRuns;
+        lastOnlyRecordable = request.onlyRecordable;
+        lastCanRecord = request.canRecord;
         if (!choice) return codec::kErrCanceled;
         request.format = *choice;
         request.name = choiceName;

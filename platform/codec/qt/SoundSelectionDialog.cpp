@@ -10,6 +10,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <tuple>
+
 #include "platform/codec/CodecManager.h"
 #include "platform/codec/CodecResult.h"
 
@@ -25,6 +30,51 @@ QString FormatLine(const FormatRecord& record) {
     const unsigned kbPerSec = (f.avgBytesPerSec + 512) / 1024;
     return QString::fromStdString(description) + QStringLiteral("    ") +
            QString::number(kbPerSec) + QStringLiteral(" KB/s");
+}
+
+const QString kCannotRecord = QStringLiteral("  (cannot be recorded)");
+
+// Where a tag offers several bit rates for one rate and channel count (the MPEG layers,
+// G.726), its list is long: it is grouped by rate, 44,100 Hz first, then the other rates from
+// the highest down, stereo before mono, the bit rates rising within a group.
+int RateRank(std::uint32_t rate) { return rate == 44100 ? 0 : 1; }
+
+void GroupByRate(std::vector<FormatRecord>& formats) {
+    std::stable_sort(formats.begin(), formats.end(), [](const FormatRecord& a,
+                                                       const FormatRecord& b) {
+        const auto x = a.Fields();
+        const auto y = b.Fields();
+        return std::make_tuple(RateRank(x.sampleRate), -std::int64_t(x.sampleRate), -x.channels,
+                               x.avgBytesPerSec) <
+               std::make_tuple(RateRank(y.sampleRate), -std::int64_t(y.sampleRate), -y.channels,
+                               y.avgBytesPerSec);
+    });
+}
+
+bool HasRateChoice(const std::vector<FormatRecord>& formats) {
+    std::set<std::pair<std::uint32_t, int>> shapes;
+    for (const FormatRecord& r : formats) {
+        const auto f = r.Fields();
+        if (!shapes.emplace(f.sampleRate, f.channels).second) return true;
+    }
+    return false;
+}
+
+// The entry a tag opens at: 44,100 Hz stereo at 128 kbit/s or the nearest to it.
+int DefaultEntry(const std::vector<FormatRecord>& formats) {
+    int best = 0;
+    std::int64_t bestDistance = -1;
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        const auto f = formats[i].Fields();
+        const std::int64_t distance = std::llabs(std::int64_t(f.sampleRate) - 44100) * 1000000 +
+                                      (f.channels == 2 ? 0 : 100000) +
+                                      std::llabs(std::int64_t(f.avgBytesPerSec) - 16000);
+        if (bestDistance < 0 || distance < bestDistance) {
+            best = int(i);
+            bestDistance = distance;
+        }
+    }
+    return best;
 }
 
 }  // namespace
@@ -82,13 +132,13 @@ SoundSelectionDialog::SoundSelectionDialog(FormatChooseRequest& request, QWidget
     FillTags();
     const QString startName = QString::fromStdString(request.name);
     FillNames(QString());
-    const int named = startName.isEmpty() ? -1 : nameBox_->findText(startName);
+    const int named = startName.isEmpty() ? -1 : nameBox_->findData(startName);
     if (named > 0) {
         nameBox_->setCurrentIndex(named);
         OnNameChosen(named);
     } else if (request.startAtFormat && SelectFormat(request.format)) {
         const QString name = QString::fromStdString(named_.NameOf(request.format));
-        nameBox_->setCurrentIndex(std::max(0, nameBox_->findText(name)));
+        nameBox_->setCurrentIndex(std::max(0, nameBox_->findData(name)));
     } else if (nameBox_->count() > 1) {
         nameBox_->setCurrentIndex(1);
         OnNameChosen(1);
@@ -112,16 +162,26 @@ void SoundSelectionDialog::FillNames(const QString& select) {
     updating_ = true;
     nameBox_->clear();
     nameBox_->addItem(kUntitled);
+    problems_.clear();
     for (const std::string& name : named_.Names()) {
         const auto bytes = named_.ReadBytes(name);
         if (!bytes) continue;
-        const auto record = ReadFormatRecord(*bytes);
-        int driver = 0;
-        if (!record || CodecManager::Instance().FindDriver(record->View(), driver) != kOk) continue;
-        if (!Listed(*record)) continue;
-        nameBox_->addItem(QString::fromStdString(name));
+        const QString text = QString::fromStdString(name);
+        // A name this program cannot record stays in the list, marked, so that it can be
+        // removed; what is wrong with it is its tooltip and the answer to OK.
+        FormatRecord canonical;
+        std::string problem;
+        if (CodecManager::Instance().Check(*bytes, canonical, problem) != kOk) {
+            nameBox_->addItem(text + kCannotRecord, text);
+            nameBox_->setItemData(nameBox_->count() - 1, QString::fromStdString(problem),
+                                  Qt::ToolTipRole);
+            problems_[text] = QString::fromStdString(problem);
+            continue;
+        }
+        if (!Listed(canonical)) continue;
+        nameBox_->addItem(text, text);
     }
-    nameBox_->setCurrentIndex(std::max(0, nameBox_->findText(select)));
+    nameBox_->setCurrentIndex(std::max(0, nameBox_->findData(select)));
     updating_ = false;
 }
 
@@ -142,11 +202,11 @@ void SoundSelectionDialog::FillFormats(std::uint16_t tag) {
     updating_ = true;
     formatBox_->clear();
     shownFormats_.clear();
-    for (const FormatRecord& r : CodecManager::Instance().Formats(tag)) {
-        if (!Listed(r)) continue;
-        shownFormats_.push_back(r);
-        formatBox_->addItem(FormatLine(r));
-    }
+    for (const FormatRecord& r : CodecManager::Instance().Formats(tag))
+        if (Listed(r)) shownFormats_.push_back(r);
+    if (HasRateChoice(shownFormats_)) GroupByRate(shownFormats_);
+    for (const FormatRecord& r : shownFormats_) formatBox_->addItem(FormatLine(r));
+    if (!shownFormats_.empty()) formatBox_->setCurrentIndex(DefaultEntry(shownFormats_));
     updating_ = false;
 }
 
@@ -165,20 +225,23 @@ bool SoundSelectionDialog::SelectFormat(const FormatRecord& record) {
     };
     for (std::size_t i = 0; i < shownFormats_.size(); ++i)
         if (shownFormats_[i] == record) return select(i);
-    // A record written elsewhere: the listed format with the same header.
-    const auto f = record.Fields();
-    for (std::size_t i = 0; i < shownFormats_.size(); ++i) {
-        const auto o = shownFormats_[i].Fields();
-        if (o.channels == f.channels && o.sampleRate == f.sampleRate &&
-            o.avgBytesPerSec == f.avgBytesPerSec && o.blockAlign == f.blockAlign &&
-            o.bitsPerSample == f.bitsPerSample)
-            return select(i);
-    }
+    // A record stored earlier or written elsewhere: the listed format it stands for, as the
+    // codec manager matches it (the fields that define the format, not the derived ones).
+    FormatRecord canonical;
+    std::string problem;
+    if (CodecManager::Instance().Check(record.View(), canonical, problem) != kOk) return false;
+    for (std::size_t i = 0; i < shownFormats_.size(); ++i)
+        if (shownFormats_[i] == canonical) return select(i);
     return false;
 }
 
 QString SoundSelectionDialog::CurrentName() const {
-    return nameBox_->currentIndex() > 0 ? nameBox_->currentText() : QString();
+    return nameBox_->currentIndex() > 0 ? nameBox_->currentData().toString() : QString();
+}
+
+QString SoundSelectionDialog::CurrentProblem() const {
+    const auto it = problems_.find(CurrentName());
+    return it == problems_.end() ? QString() : it->second;
 }
 
 std::optional<FormatRecord> SoundSelectionDialog::CurrentFormat() const {
@@ -190,7 +253,7 @@ std::optional<FormatRecord> SoundSelectionDialog::CurrentFormat() const {
 void SoundSelectionDialog::OnNameChosen(int index) {
     removeButton_->setEnabled(index > 0);
     if (updating_ || index <= 0) return;
-    const auto bytes = named_.ReadBytes(nameBox_->itemText(index).toStdString());
+    const auto bytes = named_.ReadBytes(nameBox_->itemData(index).toString().toStdString());
     if (!bytes) return;
     const auto record = ReadFormatRecord(*bytes);
     if (record) SelectFormat(*record);
@@ -243,6 +306,10 @@ void SoundSelectionDialog::RemoveName() {
 void SoundSelectionDialog::accept() {
     const auto format = CurrentFormat();
     if (!format) return;  // nothing to choose (no format listed)
+    if (const QString problem = CurrentProblem(); !problem.isEmpty()) {
+        QMessageBox::warning(this, windowTitle(), problem);
+        return;
+    }
     request_.format = *format;
     request_.name = CurrentName().toStdString();
     QDialog::accept();

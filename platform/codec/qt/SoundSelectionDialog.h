@@ -3,7 +3,7 @@
 // Format (the format tags), Attributes (the formats of the tag), OK and Cancel.
 // It starts at the request's name when that exists, else at its format when asked to, else
 // at the first name. With onlyRecordable it lists only formats whose capture format the
-// request's canRecord accepts. OK writes the chosen format and name into the request.
+// request's canRecord accepts. A tag opens at its entry nearest 44,100 Hz stereo 128 kbit/s. OK writes the chosen format and name into the request.
 // User-interface thread only.
 
 #include <QDialog>
@@ -33,6 +33,9 @@ public:
 
     // What the dialog shows now.
     QString CurrentName() const;  // empty for "[untitled]"
+    // Why the chosen name cannot be recorded (empty when it can). Such names are listed,
+    // marked "(cannot be recorded)", so that they can be removed; OK refuses them.
+    QString CurrentProblem() const;
     std::optional<FormatRecord> CurrentFormat() const;
 
     QComboBox* NameBox() const { return nameBox_; }
@@ -66,6 +69,7 @@ private:
     std::vector<FormatRecord> shownFormats_;
     // The device's answers per capture format: many formats share one capture format.
     mutable std::map<std::vector<std::uint8_t>, bool> recordable_;
+    std::map<QString, QString> problems_;  // name -> why it cannot be recorded
     bool updating_ = false;
 };
 

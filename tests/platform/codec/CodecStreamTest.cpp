@@ -436,12 +436,14 @@ TEST(CodecStream, StoredDriverSettingsApplyAtEveryOpen) {
     ASSERT_GT(plain.size(), 50u);
     EXPECT_TRUE(std::all_of(plain.begin(), plain.end(), [](auto f) { return f.first == 0; }));
 
-    tw::test::WriteWholeFile(dir.File("tapewise/codecs.ini"), "[libmp3lame]\nvbr_quality=4\n");
-    auto vbr = Mp3Frames(encode());
-    ASSERT_GT(vbr.size(), 10u);
-    std::set<int> rates;
-    for (auto f : vbr) rates.insert(f.second);
-    EXPECT_GT(rates.size(), 1u) << "variable bit rate";
+    // Variable rates are not offered, and values stored by an older build that offered them
+    // leave the rate the format states: the header reckons the length from it.
+    tw::test::WriteWholeFile(dir.File("tapewise/codecs.ini"),
+                             "[libmp3lame]\nvbr_quality=4\nabr=1\n");
+    auto constant = Mp3Frames(encode());
+    ASSERT_GT(constant.size(), 50u);
+    EXPECT_TRUE(std::all_of(constant.begin(), constant.end(), [](auto f) { return f.second == 9; }))
+        << "every frame at 128 kbit/s";
 
     if (old)
         setenv("XDG_CONFIG_HOME", saved.c_str(), 1);

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTimer>
+#include <set>
 
 #include "platform/codec/CodecManager.h"
 #include "platform/codec/CodecResult.h"
@@ -182,14 +183,13 @@ TEST_F(SoundSelection, DriverSettingsAreStoredForTheNextStream) {
         ASSERT_NE(joint, nullptr);
         EXPECT_TRUE(joint->isChecked()) << "LAME's default";
         joint->setChecked(false);
-        auto* vbr = qobject_cast<QComboBox*>(dialog.Field("vbr_quality"));
-        ASSERT_NE(vbr, nullptr);
-        vbr->setCurrentIndex(vbr->findData(QVariant::fromValue<qlonglong>(2)));
+        // Nothing that would make the frames vary in size is offered.
+        EXPECT_EQ(dialog.Field("vbr_quality"), nullptr);
+        EXPECT_EQ(dialog.Field("abr"), nullptr);
         dialog.accept();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     }
     EXPECT_EQ(CodecSettings::Instance().Value("libmp3lame", "joint_stereo"), 0);
-    EXPECT_EQ(CodecSettings::Instance().Value("libmp3lame", "vbr_quality"), 2);
     DriverSettingsDialog again("libmp3lame", "MPEG Layer-3");
     EXPECT_FALSE(qobject_cast<QCheckBox*>(again.Field("joint_stereo"))->isChecked());
     EXPECT_FALSE(DriverSettingsDialog("adpcm_ima_wav", "IMA ADPCM").HasOptions());
@@ -197,6 +197,105 @@ TEST_F(SoundSelection, DriverSettingsAreStoredForTheNextStream) {
         setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
     else
         unsetenv("XDG_CONFIG_HOME");
+}
+
+}  // namespace
+}  // namespace tw::codec
+
+namespace tw::codec {
+namespace {
+
+FormatRecord RecordWithHeader(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate,
+                              std::uint32_t avg, std::uint16_t align, std::uint16_t bits) {
+    FormatRecord r;
+    const std::uint32_t values[] = {tag, channels, rate, avg, align, bits, 0};
+    const int sizes[] = {2, 2, 4, 4, 2, 2, 2};
+    std::size_t at = 0;
+    for (int i = 0; i < 7; ++i)
+        for (int b = 0; b < sizes[i]; ++b) r.bytes[at++] = std::uint8_t(values[i] >> (8 * b));
+    r.byteCount = kFormatHeaderBytes;
+    return r;
+}
+
+TEST_F(SoundSelection, NamesThatCannotBeRecordedAreListedMarkedAndCanBeRemoved) {
+    NamedFormats named(request.namedFormatsPath);
+    // Stored by another program: FLAC, and an MPEG bit rate that does not exist.
+    ASSERT_TRUE(named.Save("Lossless", RecordWithHeader(0xF1AC, 2, 44100, 0, 4, 16)));
+    ASSERT_TRUE(named.Save("Odd MP3", RecordWithHeader(0x55, 2, 44100, 12500, 1152, 0)));
+    // Stored by an older build, with a byte rate worked out another way: still usable.
+    FormatRecord olderIma = Find(0x11, 22050, 1);
+    olderIma.bytes[8] ^= 0x10;
+    ASSERT_TRUE(named.Save("Older IMA", olderIma));
+    request.name = "Older IMA";
+    SoundSelectionDialog dialog(request);
+    EXPECT_EQ(Names(dialog),
+              (std::vector<QString>{"[untitled]", "CD quality", "Radio quality", "Phone quality",
+                                    "Lossless  (cannot be recorded)",
+                                    "Odd MP3  (cannot be recorded)", "Older IMA"}));
+    EXPECT_EQ(dialog.CurrentName(), "Older IMA");
+    ASSERT_TRUE(dialog.CurrentFormat());
+    EXPECT_TRUE(*dialog.CurrentFormat() == Find(0x11, 22050, 1)) << "the encoder's own record";
+    EXPECT_EQ(dialog.CurrentProblem(), "");
+
+    dialog.NameBox()->setCurrentIndex(dialog.NameBox()->findData(QString("Odd MP3")));
+    EXPECT_EQ(dialog.CurrentName(), "Odd MP3");
+    EXPECT_TRUE(dialog.CurrentProblem().contains("MPEG Layer-3, 100 kBit/s, 44,100 Hz, Stereo"))
+        << dialog.CurrentProblem().toStdString();
+    EXPECT_TRUE(dialog.NameBox()->itemData(dialog.NameBox()->currentIndex(), Qt::ToolTipRole)
+                    .toString()
+                    .contains("no bit rate of 100 kBit/s"));
+    // OK does not take it: it says why and stays open.
+    QTimer::singleShot(0, [] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        box->reject();
+    });
+    dialog.accept();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(request.name, "Older IMA");
+
+    ASSERT_TRUE(dialog.RemoveButton()->isEnabled());
+    dialog.RemoveButton()->click();
+    dialog.NameBox()->setCurrentIndex(dialog.NameBox()->findData(QString("Lossless")));
+    EXPECT_TRUE(dialog.CurrentProblem().contains("FLAC"));
+    dialog.RemoveButton()->click();
+    EXPECT_EQ(Names(dialog), (std::vector<QString>{"[untitled]", "CD quality", "Radio quality",
+                                                   "Phone quality", "Older IMA"}));
+    EXPECT_FALSE(named.ReadBytes("Odd MP3"));
+    EXPECT_FALSE(named.ReadBytes("Lossless"));
+}
+
+TEST_F(SoundSelection, LongListsOpenAtCdRateStereo128AndAreGroupedByRate) {
+    request.format = Find(0x11, 8000, 1);
+    request.startAtFormat = true;
+    SoundSelectionDialog dialog(request);
+    for (const char* tagName : {"MPEG Layer-3", "MPEG Layer-2"}) {
+        SCOPED_TRACE(tagName);
+        const int index = dialog.TagBox()->findText(tagName);
+        ASSERT_GE(index, 0);
+        dialog.TagBox()->setCurrentIndex(index);
+        EXPECT_TRUE(dialog.FormatBox()->currentText().startsWith("128 kBit/s, 44,100 Hz, Stereo"))
+            << dialog.FormatBox()->currentText().toStdString();
+        // 44,100 Hz first, stereo before mono, rising bit rates; each rate and channel count
+        // one run.
+        std::vector<std::pair<std::uint32_t, int>> groups;
+        std::uint32_t lastRate = 0;
+        for (int i = 0; i < dialog.FormatBox()->count(); ++i) {
+            dialog.FormatBox()->setCurrentIndex(i);
+            const auto f = dialog.CurrentFormat()->Fields();
+            if (groups.empty() || groups.back() != std::make_pair(f.sampleRate, int(f.channels))) {
+                groups.emplace_back(f.sampleRate, f.channels);
+                lastRate = 0;
+            }
+            EXPECT_GT(f.avgBytesPerSec, lastRate);
+            lastRate = f.avgBytesPerSec;
+        }
+        ASSERT_GE(groups.size(), 2u);
+        EXPECT_EQ(groups[0], std::make_pair(44100u, 2));
+        EXPECT_EQ(groups[1], std::make_pair(44100u, 1));
+        std::set<std::pair<std::uint32_t, int>> distinct(groups.begin(), groups.end());
+        EXPECT_EQ(distinct.size(), groups.size()) << "each group in one run";
+    }
 }
 
 }  // namespace
