@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <iostream>
+#include <utility>
 
 #include "app/AppMessageBoxes.h"
 #include "app/ExitSignals.h"
@@ -14,9 +15,9 @@
 
 namespace tw {
 
-CRecorderApp::CRecorderApp(int& argc, char** argv) : QApplication(argc, argv) {
+CRecorderApp::CRecorderApp(int& argc, char** argv, std::vector<std::string> arguments)
+    : QApplication(argc, argv), arguments_(std::move(arguments)) {
     if (argc > 0) programPath_ = argv[0];
-    for (int i = 1; i < argc; ++i) arguments_.emplace_back(argv[i]);
 }
 
 bool CRecorderApp::InitInstance() {

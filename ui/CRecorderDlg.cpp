@@ -81,6 +81,10 @@ CRecorderDlg::CRecorderDlg(RecorderDlgEnvironment environment, QWidget* parent)
     recorder_ = std::make_unique<CRecordThread>(&ring_, scope_, waveIn_);
     converter_ = env_.makeConverter(&ring_);
     settings_ = std::make_unique<CSettings>(env_.settingsPath);
+    // A window would have shown the defaults in the options; a log says what was replaced.
+    if (env_.endAfterFailure)
+        for (const CSettings::Correction& c : settings_->Corrections())
+            boxes_.Alert(LoadString(kIdsProduct), CSettings::Describe(c), MsgIcon::Warning);
     commandLine_ = std::make_unique<CCommandLineOptions>(env_.arguments, boxes_);
     inhibitor_ = std::make_unique<RecordingInhibitor>(*env_.power);
     BindCommands();
@@ -284,7 +288,10 @@ void CRecorderDlg::OnInitDialog() {
             // Without a window nobody can choose a format: say why and end the run instead of
             // waiting for ever.
             if (env_.endAfterFailure) {
-                boxes_.Alert(LoadString(kIdsProduct), kNoFormatForAutoRecord, MsgIcon::Warning);
+                // A ring that could not be made has been reported already.
+                if (!ringFailed_)
+                    boxes_.Alert(LoadString(kIdsProduct), kNoFormatForAutoRecord,
+                                 MsgIcon::Warning);
                 QMetaObject::invokeMethod(
                     this, [this] { if (!exitRequested_) reject(); }, Qt::QueuedConnection);
             }
@@ -396,11 +403,29 @@ int CRecorderDlg::RebuildEngine() {
     // The threads end before the header array they use is replaced.
     recorder_->Stop();
     converter_->Worker().Stop();
-    AllocateRing();
-    recorder_->Start();
+    engineReady_ = AllocateRing() == 0 && recorder_->Start() == 0;
+    if (!engineReady_) {
+        // Nothing can be recorded into a ring that does not exist: say so once, and keep
+        // both workers stopped until the format or the buffer count changes.
+        recorder_->Stop();
+        FreeRing();
+        ringFailed_ = true;
+        boxes_.Alert(LoadString(kIdsProduct), RingFailureText(), MsgIcon::Error);
+        return -1;
+    }
     converter_->Worker().Start();
     ApplyPriorities();
     return 0;
+}
+
+std::string CRecorderDlg::RingFailureText() const {
+    const WAVEFORMATEX* capture = recorder_->CaptureFormat();
+    const std::uint32_t perSecond = capture != nullptr ? capture->nAvgBytesPerSec : 0;
+    return "The capture buffers cannot be set up: " +
+           std::to_string(GetIntItem(item::TotalBuffTime) + GetIntItem(item::BeReadyTime) + 2) +
+           " buffers of one second of the capture format (" + std::to_string(perSecond) +
+           " bytes per second) are more memory than can be provided. Choose another output "
+           "format, or fewer buffers in the options.";
 }
 
 int CRecorderDlg::DescribeFormat() {
@@ -412,7 +437,7 @@ int CRecorderDlg::DescribeFormat() {
 
 int CRecorderDlg::AdoptFormat() {
     if (DescribeFormat() != 0) return -1;
-    RebuildEngine();
+    if (RebuildEngine() != 0) return -1;
     const WAVEFORMATEX* capture = recorder_->CaptureFormat();
     if (capture->wFormatTag == 0) return -1;
     unsigned flags = 0;
@@ -425,7 +450,7 @@ int CRecorderDlg::AdoptFormat() {
 void CRecorderDlg::ChooseFormat() {
     WAVEFORMATEX* capture = recorder_->CaptureFormat();
     if (converter_->RunFormatChooser(this, capture) != 0) return;
-    AdoptFormat();
+    const bool adopted = AdoptFormat() == 0;
     UpdateFastButton();
     UpdateCfgButton();
     UpdateInfoButton();
@@ -433,7 +458,7 @@ void CRecorderDlg::ChooseFormat() {
     settings_->WriteStruct(item::WaveFormatExt, &converter_->OutputFormat(),
                            sizeof(WAVEFORMATEX_EXT));
     settings_->SetString(item::OutFormatName, converter_->FormatName());
-    Enable(kIdRecord, true);
+    Enable(kIdRecord, adopted);
 }
 
 void CRecorderDlg::UpdateFastButton() { Enable(kIdFast, converter_->QueryRealtime() == 0); }
@@ -519,7 +544,7 @@ void CRecorderDlg::OnRecord() {
     if (destroyed_) return;
     stopPresses_ = 0;
     const int wanted = (GetIntItem(item::TotalBuffTime) + 1) + (GetIntItem(item::BeReadyTime) + 1);
-    if (ringBuffers_ != wanted) RebuildEngine();
+    if ((ringBuffers_ != wanted || !engineReady_) && RebuildEngine() != 0) return;
     ApplyBufferMode();
     StoreFastMode();
     ApplyTemplate();

@@ -192,6 +192,8 @@ private:
     int AllocateRing();
     void FreeRing();
     int RebuildEngine();
+    // The message for a ring that cannot be allocated.
+    std::string RingFailureText() const;
     int AdoptFormat();
     int DescribeFormat();
     void UpdateFastButton();
@@ -266,6 +268,8 @@ private:
     bool initialised_ = false;
     bool trayFlash_ = false;
     int ringBuffers_ = 0;
+    bool engineReady_ = false;  // the ring exists and the recorder runs
+    bool ringFailed_ = false;   // a ring could not be made (and that was reported)
     std::uint32_t msPerBuffer_ = 0;
     std::int64_t startClock_ = 0;
     bool stopping_ = false;
