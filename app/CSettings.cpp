@@ -53,7 +53,7 @@ constexpr ItemSpec kItems[] = {
     {Others, "UseSystemDateOrder", Kind::Flag, 0, ""},
     {Others, "RunCounter", Kind::Number, 0, ""},
     {Others, "AskForOverwrite", Kind::Flag, 1, ""},
-    {Others, "RecordingDevice", Kind::Number, 0, "", 0, kAny},
+    {Others, "RecordingDevice", Kind::Number, 0, ""},
     {Others, "RecordingSource", Kind::Number, 0, ""},
     {Others, "BeReadyTime", Kind::Number, 5, "", 0, 9},
     {Others, "ClosePeriod", Kind::Number, 0, "", 0, 32767},
@@ -106,8 +106,9 @@ std::pair<int, int> CSettings::RangeOf(int item) {
 std::string CSettings::Describe(const Correction& correction) {
     const auto [low, high] = RangeOf(correction.item);
     std::string text = std::string("The settings file holds ") + Key(correction.item) + "=" +
-                       std::to_string(correction.stored) + ", outside " + std::to_string(low);
-    text += high == kAny ? " and above" : " to " + std::to_string(high);
+                       std::to_string(correction.stored);
+    text += high == kAny ? ", below " + std::to_string(low)
+                         : ", outside " + std::to_string(low) + " to " + std::to_string(high);
     text += "; " + std::to_string(correction.used) + " is used instead.";
     return text;
 }
