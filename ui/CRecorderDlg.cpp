@@ -609,6 +609,20 @@ void CRecorderDlg::reject() {
     StopRecording();
 }
 
+void CRecorderDlg::FinishWithoutEventLoop(std::uint32_t deadlineMs) {
+    if (destroyed_) return;
+    // The stop as an Exit runs it; only the posted reports are fetched here, since no
+    // event loop will run again (and the window system's events must not be read).
+    exitRequested_ = true;
+    StopRecording();
+    const std::uint64_t start = sync::TickCount64();
+    while (!destroyed_ && sync::TickCount64() - start < deadlineMs) {
+        QCoreApplication::sendPostedEvents(this, 0);
+        if (!destroyed_) sync::SleepMs(5);
+    }
+    if (!destroyed_) OnDestroy();
+}
+
 void CRecorderDlg::closeEvent(QCloseEvent* event) {
     if (destroyed_) {
         event->accept();

@@ -208,6 +208,38 @@ TEST_F(ProgramRobustness, QtsOwnOptionsReachTheProgramsParser) {
     run_.waitForFinished();
 }
 
+TEST_F(ProgramRobustness, ADisplayThatEndsDuringARecordingEndsItAsAStopWould) {
+    if (!tw::test::XvfbServer::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+    tw::test::XvfbServer x;
+    const std::string display = x.Start();
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+    env_.insert("DISPLAY", QString::fromStdString(display));
+    env_.remove("QT_QPA_PLATFORM");
+    Start({"/AR", "/OFILE", "take.wav", "/OFFORM", "CD quality"});
+    // Until more than a second of audio is in the file.
+    QElapsedTimer waited;
+    waited.start();
+    while (QFileInfo(Path("take.wav")).size() <= 44 + 176400) {
+        ASSERT_LT(waited.elapsed(), 60000) << "nothing recorded";
+        ASSERT_FALSE(run_.waitForFinished(100)) << "ended before it recorded";
+    }
+    x.Stop();  // as when the desktop session crashes or logs out
+    ASSERT_EQ(Finish(), 1) << "-1: it hung\n" << stderr_.toStdString();
+    EXPECT_TRUE(stderr_.contains("Tapewise: the connection to the display was lost; the "
+                                 "recording is finished and the program ends."))
+        << stderr_.toStdString();
+    std::string why;
+    EXPECT_GT(DataBytes(Path("take.wav"), why), 176400) << why;
+    QFile file(Path("take.wav"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.contains("LIST") && bytes.contains("INFOICRD")) << "the INFO list";
+    EXPECT_EQ(tw::test::DecodeProblems(Path("take.wav")), QString());
+    const QString settings = Settings();
+    EXPECT_TRUE(settings.contains("FileName=take.wav")) << "saved at the end\n"
+                                                         << settings.toStdString();
+}
+
 TEST_F(ProgramRobustness, StaleSettingsTemporariesOfEndedRunsAreRemoved) {
     const pid_t child = ::fork();
     if (child == 0) ::_exit(0);
