@@ -51,6 +51,11 @@ void ReplaceCount(std::string& text, int count) {
 }  // namespace
 
 std::ostream* CCommandLineOptions::DefaultTerminal() { return &std::cerr; }
+std::ostream* CCommandLineOptions::DefaultHelpTerminal() { return &std::cout; }
+
+bool CCommandLineOptions::IsHelpOption(std::string_view argument) {
+    return argument == "/?" || argument == "-h" || argument == "--help";
+}
 
 std::int32_t CCommandLineOptions::ReadPeriod(std::string_view text) {
     const std::vector<std::size_t> starts = CharacterStarts(text);
@@ -86,24 +91,31 @@ std::string CCommandLineOptions::UsageCaption(int incorrect) {
 }
 
 CCommandLineOptions::CCommandLineOptions(const std::vector<std::string>& arguments,
-                                         MessageBoxes& boxes, std::ostream* terminal) {
+                                         MessageBoxes& boxes, std::ostream* terminal,
+                                         std::ostream* helpTerminal) {
     Parse(arguments);
+    for (const std::string& argument : arguments) help_ = help_ || IsHelpOption(argument);
+    if (help_ && !refused_) Clear();
+    refused_ = refused_ || help_;
     if (!refused_) return;
-    const std::string caption = UsageCaption(incorrect_);
+    const std::string caption = help_ ? kHelpCaption : UsageCaption(incorrect_);
     const std::string usage = LoadTextResource(kUsageTextId);
-    if (terminal != nullptr) {
+    std::ostream* out = help_ ? helpTerminal : terminal;
+    if (out != nullptr) {
         std::string plain = usage;  // the resource's lines end in CR LF; a terminal wants LF
         std::erase(plain, '\r');
-        *terminal << caption << "\n\n" << plain << std::flush;
+        // Help is the whole output, as asked; a refusal says why first.
+        if (!help_) *out << caption << "\n\n";
+        *out << plain << std::flush;
     }
-    boxes.ShowLongText(caption, usage, MsgIcon::Warning);
+    boxes.ShowLongText(caption, usage, help_ ? MsgIcon::Information : MsgIcon::Warning);
 }
 
 CCommandLineOptions::CCommandLineOptions(int argc, const char* const* argv, MessageBoxes& boxes,
-                                         std::ostream* terminal)
+                                         std::ostream* terminal, std::ostream* helpTerminal)
     : CCommandLineOptions(
           argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>(),
-          boxes, terminal) {}
+          boxes, terminal, helpTerminal) {}
 
 void CCommandLineOptions::Clear() {
     OutputFileName.clear();
@@ -124,7 +136,8 @@ void CCommandLineOptions::Parse(const std::vector<std::string>& arguments) {
         return at + 1 < arguments.size() ? &arguments[at + 1] : nullptr;
     };
 
-    if (Find(arguments, "/AR")) {
+    autoRecordGiven_ = Find(arguments, "/AR").has_value();
+    if (autoRecordGiven_) {
         AutoRecord = 1;
         ++consumed_;
     }

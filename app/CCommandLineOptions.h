@@ -33,11 +33,18 @@ class CCommandLineOptions {
 public:
     // `arguments`: the process's arguments after the program path, already split.
     // `terminal` may be nullptr (nothing is printed).
+    // A line that asks for help (any argument "/?", "-h" or "--help") is refused like a
+    // faulty one, but the usage window is captioned kHelpCaption with an information icon,
+    // and the text goes to `helpTerminal` (standard output by default) instead.
     CCommandLineOptions(const std::vector<std::string>& arguments, MessageBoxes& boxes,
-                        std::ostream* terminal = DefaultTerminal());
+                        std::ostream* terminal = DefaultTerminal(),
+                        std::ostream* helpTerminal = DefaultHelpTerminal());
     // From main(): argv[0] is the program path and is skipped.
     CCommandLineOptions(int argc, const char* const* argv, MessageBoxes& boxes,
-                        std::ostream* terminal = DefaultTerminal());
+                        std::ostream* terminal = DefaultTerminal(),
+                        std::ostream* helpTerminal = DefaultHelpTerminal());
+
+    static constexpr const char* kHelpCaption = "Tapewise - Command-line options";
 
     std::string OutputFileName;    // /OFILE
     std::string OutputFormatName;  // /OFFORM
@@ -52,6 +59,9 @@ public:
 
     // How the parse went (kept after a refusal, for the caption and for tests).
     bool Refused() const { return refused_; }
+    bool HelpAsked() const { return help_; }
+    // Whether the line named /AR, accepted or not.
+    bool AutoRecordGiven() const { return autoRecordGiven_; }
     int IncorrectCount() const { return incorrect_; }
     int ConsumedCount() const { return consumed_; }
 
@@ -63,12 +73,17 @@ public:
     static std::string UsageCaption(int incorrect);
 
     static std::ostream* DefaultTerminal();
+    static std::ostream* DefaultHelpTerminal();
+    // Whether `argument` asks for help.
+    static bool IsHelpOption(std::string_view argument);
 
 private:
     void Parse(const std::vector<std::string>& arguments);
     void Clear();
 
     bool refused_ = false;
+    bool help_ = false;
+    bool autoRecordGiven_ = false;
     int incorrect_ = 0;
     int consumed_ = 0;
 };

@@ -1,10 +1,13 @@
 #include "app/CHelpDialog.h"
 
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <algorithm>
 #include <QPushButton>
 #include <QShortcut>
 
 #include "app/DialogPlacement.h"
+#include "app/FixedWidthText.h"
 #include "resources/TextResources.h"
 #include "ui/DialogFontUnits.h"
 
@@ -33,16 +36,29 @@ CHelpDialog::CHelpDialog(QWidget* parent) : QDialog(parent) {
 
     text_ = new QPlainTextEdit(this);
     text_->setReadOnly(true);
+    UseFixedWidthText(*text_);
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // A multi-line edit without sideways scrolling: long lines wrap at word boundaries.
     text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     text_->setPlainText(ForDisplay(HelpText()));
     PlaceControl(*text_, du, 7, 7, 292, 158);
+    // The usage part is a table of columns: the window widens until its lines fit whole
+    // (the explanations above it wrap as before).
+    int usageWidth = WidthForLines(*text_, ForDisplay(LoadTextResource(kUsageTextId)));
+    if (const QScreen* screen = this->screen())
+        usageWidth = std::min(usageWidth, screen->availableGeometry().width() - (width() -
+                                                                                 text_->width()));
+    const int grow = usageWidth - text_->width();
+    if (grow > 0) {
+        setFixedSize(width() + grow, height());
+        text_->resize(usageWidth, text_->height());
+    }
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setDefault(true);
     PlaceControl(*ok, du, 128, 171, 50, 14);
+    ok->move((width() - ok->width()) / 2, ok->y());
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
     // F1 here is the program's Help command as everywhere else; it finds this window open.

@@ -1,12 +1,16 @@
 #include "app/CLongMessageDlg.h"
 
 #include <QFontMetrics>
+#include <QLayout>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include "app/FixedWidthText.h"
 
 namespace tw {
 namespace {
@@ -32,6 +36,7 @@ CLongMessageDlg::CLongMessageDlg(QWidget* parent)
 
     icon_->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     text_->setReadOnly(true);
+    UseFixedWidthText(*text_);
     text_->setLineWrapMode(QPlainTextEdit::NoWrap);
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -87,6 +92,22 @@ void CLongMessageDlg::SetContent(const std::string& caption, const std::string& 
         icon_->setPixmap(style()->standardIcon(picture, nullptr, this).pixmap(size, size));
         icon_->show();
     }
+    // Wide enough for the longest line (within the screen), so that the usage's columns
+    // need no sideways scrolling.
+    // Beside the edit: the window's margins, and the icon column with its spacing.
+    const QMargins margins = layout()->contentsMargins();
+    int wanted = WidthForLines(*text_, body) + margins.left() + margins.right();
+    if (icon != MsgIcon::None) {
+        const int spacing = layout()->spacing() > 0
+                                ? layout()->spacing()
+                                : style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
+        wanted += style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this) + spacing;
+    }
+    if (const QScreen* screen = this->screen()) {
+        const int available = screen->availableGeometry().width();
+        if (wanted > available) wanted = available;
+    }
+    if (wanted > width()) resize(wanted, height());
     ok_->setFocus();
 }
 

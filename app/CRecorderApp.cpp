@@ -1,7 +1,10 @@
 #include "app/CRecorderApp.h"
 
 #include <clocale>
+#include <cstdint>
+#include <cstdlib>
 #include <iostream>
+#include <utility>
 
 #include "app/AppMessageBoxes.h"
 #include "app/ExitSignals.h"
@@ -13,10 +16,28 @@
 #include "ui/ConvertThreadPort.h"
 
 namespace tw {
+namespace {
 
-CRecorderApp::CRecorderApp(int& argc, char** argv) : QApplication(argc, argv) {
+// The main window while it runs, for an exit() that ends the process underneath it.
+CRecorderDlg* gRunningDialog = nullptr;
+
+constexpr std::uint32_t kFinishDeadlineMs = 30000;
+
+void FinishBeforeExit() {
+    CRecorderDlg* dialog = gRunningDialog;
+    if (dialog == nullptr || dialog->Destroyed()) return;
+    gRunningDialog = nullptr;
+    std::cerr << "Tapewise: the connection to the display was lost; the recording is finished "
+                 "and the program ends.\n"
+              << std::flush;
+    dialog->FinishWithoutEventLoop(kFinishDeadlineMs);
+}
+
+}  // namespace
+
+CRecorderApp::CRecorderApp(int& argc, char** argv, std::vector<std::string> arguments)
+    : QApplication(argc, argv), arguments_(std::move(arguments)) {
     if (argc > 0) programPath_ = argv[0];
-    for (int i = 1; i < argc; ++i) arguments_.emplace_back(argv[i]);
 }
 
 bool CRecorderApp::InitInstance() {
@@ -46,7 +67,14 @@ bool CRecorderApp::InitInstance() {
         QObject::connect(&exitSignals, &ExitSignals::Received, &dialog,
                          [&dialog](int) { dialog.reject(); });
         if (!exitSignals.Installed()) std::cerr << "Tapewise: " << exitSignals.Error() << '\n';
+        // Qt's X11 platform ends the process with exit(1) when the display goes away (a
+        // desktop session that crashes or logs out): the handler finishes the recording
+        // first, as a stop would, before the process's own objects are torn down.
+        static const bool finishRegistered = std::atexit(FinishBeforeExit) == 0;
+        if (!finishRegistered) std::cerr << "Tapewise: cannot register the exit handler\n";
+        gRunningDialog = &dialog;
         if (!dialog.Destroyed()) dialog.exec();
+        gRunningDialog = nullptr;
         windowBoxes.SetParentWindow(nullptr);
     }
     return false;

@@ -16,7 +16,9 @@ namespace tw {
 class CRecorderApp : public QApplication {
     Q_OBJECT
 public:
-    CRecorderApp(int& argc, char** argv);
+    // `arguments`: the command line after the program path as the process received it,
+    // before QApplication took Qt's own options out of argv.
+    CRecorderApp(int& argc, char** argv, std::vector<std::string> arguments);
 
     // Locale, the main window (settings loaded, command line parsed, usage window on a faulty
     // line), its modal run, and its destruction, which writes the settings. Always false:

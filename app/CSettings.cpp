@@ -1,5 +1,6 @@
 #include "app/CSettings.h"
 
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -15,43 +16,49 @@ using Kind = CSettings::Kind;
 constexpr const char* kSections[] = {"FileFormat", "Priority", "Others"};
 enum Section { FileFormat, Priority, Others };
 
+constexpr int kAny = std::numeric_limits<int>::max();
+
 struct ItemSpec {
     Section section;
     const char* key;
     Kind kind;
     int defaultValue;
     const char* defaultText;
+    // Number items: the values the options sheet (or the control that changes the item) can
+    // give; a stored value outside them reads as the default. kAny: every value.
+    int minValue = -kAny - 1;
+    int maxValue = kAny;
 };
 
 // In item order (SettingsItems.h).
 constexpr ItemSpec kItems[] = {
     {FileFormat, "WAVEFORMATEX_EXT", Kind::Record, 0, ""},
     {FileFormat, "OutFormatName", Kind::Text, 0, ""},
-    {FileFormat, "FileExtension", Kind::Number, 0, ""},
+    {FileFormat, "FileExtension", Kind::Number, 0, "", 0, 1},
     {FileFormat, "FileName", Kind::Text, 0, "out *d *t.wav"},
-    {Priority, "Process", Kind::Number, 1, ""},
-    {Priority, "ConversionThread", Kind::Number, 0, ""},
-    {Priority, "RecordingThread", Kind::Number, 0, ""},
-    {Priority, "UserIntThread", Kind::Number, 0, ""},
-    {Others, "ShowAllFormats", Kind::Number, 0, ""},
+    {Priority, "Process", Kind::Number, 1, "", 0, 2},
+    {Priority, "ConversionThread", Kind::Number, 0, "", 0, 2},
+    {Priority, "RecordingThread", Kind::Number, 0, "", 0, 2},
+    {Priority, "UserIntThread", Kind::Number, 0, "", 0, 2},
+    {Others, "ShowAllFormats", Kind::Number, 0, "", 0, 1},
     {Others, "QuickConvMode", Kind::Flag, 0, ""},
     {Others, "UseToolTips", Kind::Flag, 1, ""},
-    {Others, "ViewTapewiseIn", Kind::Number, 1, ""},
+    {Others, "ViewTapewiseIn", Kind::Number, 1, "", 0, 2},
     {Others, "StstemTrayIconFlash", Kind::Flag, 1, ""},
     {Others, "EnableOscilloscope", Kind::Flag, 1, ""},
     {Others, "DateSep", Kind::Text, 0, "-"},
     {Others, "TimeSep", Kind::Text, 0, "-"},
-    {Others, "OptActivePage", Kind::Number, 0, ""},
-    {Others, "TotalBuffTime", Kind::Number, 5, ""},
+    {Others, "OptActivePage", Kind::Number, 0, "", 0, 3},
+    {Others, "TotalBuffTime", Kind::Number, 5, "", 0, 9},
     {Others, "UseSystemDateOrder", Kind::Flag, 0, ""},
     {Others, "RunCounter", Kind::Number, 0, ""},
     {Others, "AskForOverwrite", Kind::Flag, 1, ""},
     {Others, "RecordingDevice", Kind::Number, 0, ""},
     {Others, "RecordingSource", Kind::Number, 0, ""},
-    {Others, "BeReadyTime", Kind::Number, 5, ""},
-    {Others, "ClosePeriod", Kind::Number, 0, ""},
-    {Others, "SplitSizeValue", Kind::Number, 0, ""},
-    {Others, "SplitSizeUnit", Kind::Number, 0, ""},
+    {Others, "BeReadyTime", Kind::Number, 5, "", 0, 9},
+    {Others, "ClosePeriod", Kind::Number, 0, "", 0, 32767},
+    {Others, "SplitSizeValue", Kind::Number, 0, "", 0, 32767},
+    {Others, "SplitSizeUnit", Kind::Number, 0, "", 0, 4},
     {Others, "CheckFreeSpace", Kind::Flag, 1, ""},
     // The volume control of a Linux desktop, opened on its input devices page.
     {Others, "MixerPath", Kind::Text, 0, "pavucontrol"},
@@ -67,6 +74,8 @@ bool IsInt(Kind kind) { return kind == Kind::Flag || kind == Kind::Number; }
 
 CSettings::CSettings(std::string settingsPath)
     : path_(std::move(settingsPath)), store_(std::make_unique<ProfileFile>(path_)) {
+    // What an earlier run left when it was killed in the middle of a write.
+    RemoveStaleTemporaries(path_);
     Start();
 }
 
@@ -78,7 +87,8 @@ void CSettings::Start() {
         items_[i].text = kItems[i].defaultText;
     }
     LoadAll();
-    items_[item::RunCounter].value += 1;
+    int& runs = items_[item::RunCounter].value;
+    if (runs < kAny) runs += 1;  // stays at the top instead of overflowing
     SaveItem(item::RunCounter);
 }
 
@@ -86,6 +96,21 @@ const char* CSettings::Key(int item) { return Valid(item) ? kItems[item].key : n
 
 const char* CSettings::Section(int item) {
     return Valid(item) ? kSections[kItems[item].section] : nullptr;
+}
+
+std::pair<int, int> CSettings::RangeOf(int item) {
+    if (!Valid(item)) return {-kAny - 1, kAny};
+    return {kItems[item].minValue, kItems[item].maxValue};
+}
+
+std::string CSettings::Describe(const Correction& correction) {
+    const auto [low, high] = RangeOf(correction.item);
+    std::string text = std::string("The settings file holds ") + Key(correction.item) + "=" +
+                       std::to_string(correction.stored);
+    text += high == kAny ? ", below " + std::to_string(low)
+                         : ", outside " + std::to_string(low) + " to " + std::to_string(high);
+    text += "; " + std::to_string(correction.used) + " is used instead.";
+    return text;
 }
 
 CSettings::Kind CSettings::KindOf(int item) {
@@ -125,9 +150,15 @@ int CSettings::LoadItem(int item) {
         case Kind::Flag:
             it.value = store_->GetInt(section, spec.key, spec.defaultValue) & 1;
             break;
-        case Kind::Number:
-            it.value = store_->GetInt(section, spec.key, spec.defaultValue);
+        case Kind::Number: {
+            const int stored = store_->GetInt(section, spec.key, spec.defaultValue);
+            it.value = stored;
+            if (stored < spec.minValue || stored > spec.maxValue) {
+                it.value = spec.defaultValue;
+                corrections_.push_back({item, stored, spec.defaultValue});
+            }
             break;
+        }
         case Kind::Text:
             it.text = store_->GetString(section, spec.key, spec.defaultText, kMaxTextBytes);
             break;
@@ -198,6 +229,7 @@ int CSettings::SaveAll() {
 }
 
 int CSettings::LoadAll() {
+    corrections_.clear();
     for (int i = 0; i < kItemCount; ++i) LoadItem(i);
     return 0;
 }

@@ -5,8 +5,11 @@
 // Kinds of item:
 //   flag    an integer of which only bit 0 counts; written "0" or "1", read AND 1
 //   number  a signed 32-bit integer; written in decimal, read as the C run-time reads
-//           decimals (ProfileStore::GetInt); not validated or clamped: the users of an item
-//           decide what values outside its range mean
+//           decimals (ProfileStore::GetInt). An item that the options sheet sets within a
+//           range (TotalBuffTime 0 to 9, ClosePeriod 0 to 32767, a radio group's buttons...)
+//           reads as its default when the file holds a value outside that range, and the
+//           correction is remembered (Corrections). Values set through SetInt are kept as
+//           given.
 //   text    at most kMaxTextBytes bytes (longer texts are cut, never inside a UTF-8 sequence)
 //   record  not held in memory: the caller lends a buffer for each transfer (ReadStruct,
 //           WriteStruct); stored in the hexadecimal record form (platform/profile/HexRecord.h)
@@ -25,6 +28,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/SettingsItems.h"
 #include "platform/profile/ProfileStore.h"
@@ -74,11 +79,25 @@ public:
 
     const std::string& Path() const { return path_; }
 
+    // A number read from the file outside its item's range, and the value used instead.
+    struct Correction {
+        int item;
+        int stored;
+        int used;
+    };
+    // The corrections of the last LoadAll (the constructor's included), in item order.
+    const std::vector<Correction>& Corrections() const { return corrections_; }
+    // One sentence for a correction, naming the key, the stored value, the range and the value
+    // used ("The settings file holds TotalBuffTime=200000, outside 0 to 9; 5 is used instead.").
+    static std::string Describe(const Correction& correction);
+
     // The fixed table, for callers that show or check items by number; nullptr (or
     // Kind::Number) for a number outside 0..30.
     static const char* Key(int item);
     static const char* Section(int item);
     static Kind KindOf(int item);
+    // The values a number item accepts from the file (both ends included).
+    static std::pair<int, int> RangeOf(int item);
 
 private:
     // The current value of one item; section, key, kind and default come from the fixed
@@ -99,6 +118,7 @@ private:
     std::string path_;
     std::unique_ptr<ProfileStore> store_;
     std::array<Item, kItemCount> items_;
+    std::vector<Correction> corrections_;
 };
 
 }  // namespace tw

@@ -3,10 +3,12 @@
 #include <cstdlib>
 #include <ostream>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "app/CCommandLineOptions.h"
 #include "platform/prompt/StreamMessageBoxes.h"
+#include "resources/TextResources.h"
 
 namespace tw {
 namespace {
@@ -113,7 +115,7 @@ DisplayEnvironment DisplayEnvironment::FromProcess() {
     return environment;
 }
 
-int StartPlatform::ExitStatus() const { return kind == Kind::NoDisplay ? 2 : 0; }
+int StartPlatform::ExitStatus() const { return kind == Kind::NoDisplay && !helpShown ? 2 : 0; }
 
 StartPlatform ChooseStartPlatform(const DisplayEnvironment& environment, bool autoRecord,
                                   DisplayProbe& probe) {
@@ -159,12 +161,12 @@ StartPlatform ChooseStartPlatform(const DisplayEnvironment& environment, bool au
 }
 
 StartPlatform PrepareStartPlatform(int argc, const char* const* argv, std::ostream& err,
-                                   DisplayProbe& probe) {
+                                   DisplayProbe& probe, std::ostream& out) {
     // The main window parses the line again and reports a refusal itself; here only the
     // usage text is kept, for the case that no window will ever show it.
     std::ostringstream usage;
     StreamMessageBoxes quiet(usage);
-    const CCommandLineOptions options(argc, argv, quiet, nullptr);
+    const CCommandLineOptions options(argc, argv, quiet, nullptr, nullptr);
 
     StartPlatform decision =
         ChooseStartPlatform(DisplayEnvironment::FromProcess(), options.AutoRecord != 0, probe);
@@ -178,9 +180,21 @@ StartPlatform PrepareStartPlatform(int argc, const char* const* argv, std::ostre
                 << "); recording without a window.\n";
             break;
         case StartPlatform::Kind::NoDisplay:
-            err << usage.str() << "Tapewise: no display (" << decision.reason
-                << "). Start Tapewise in a desktop session, or add /AR to record without a "
-                   "window.\n";
+            if (options.HelpAsked()) {
+                // Asked for on a terminal: the usage alone, where a pager or grep reads it.
+                std::string plain = LoadTextResource(kUsageTextId);
+                std::erase(plain, '\r');
+                out << plain << std::flush;
+                decision.helpShown = true;
+                break;
+            }
+            err << usage.str() << "Tapewise: no display (" << decision.reason << "). ";
+            if (options.AutoRecordGiven())
+                err << "The command line was not accepted (see above), so nothing was "
+                       "recorded.\n";
+            else
+                err << "Start Tapewise in a desktop session, or add /AR to record without a "
+                       "window.\n";
             break;
     }
     err.flush();

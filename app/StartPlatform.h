@@ -55,7 +55,10 @@ struct StartPlatform {
     // Offscreen and NoDisplay: why no display could be reached, in English.
     std::string reason;
 
-    // 2 for NoDisplay, else 0.
+    // NoDisplay only: the command line asked for help, which went to standard output.
+    bool helpShown = false;
+
+    // 2 for NoDisplay (0 when it only showed the help), else 0.
     int ExitStatus() const;
 };
 
@@ -70,9 +73,11 @@ StartPlatform ChooseStartPlatform(const DisplayEnvironment& environment, bool au
 //   Offscreen: "Tapewise: no display (<reason>); recording without a window."
 //   NoDisplay: the usage text when the command line was refused, then
 //              "Tapewise: no display (<reason>). Start Tapewise in a desktop session, or add
-//              /AR to record without a window."
+//              /AR to record without a window." (for a refused line that names /AR: that
+//              the line was not accepted, so nothing was recorded);
+//              for a line that asks for help (/?, -h, --help) only the usage, to `out`.
 // Returns the decision; for NoDisplay main() returns ExitStatus() at once.
 StartPlatform PrepareStartPlatform(int argc, const char* const* argv, std::ostream& err,
-                                   DisplayProbe& probe);
+                                   DisplayProbe& probe, std::ostream& out);
 
 }  // namespace tw

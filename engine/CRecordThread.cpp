@@ -37,7 +37,7 @@ int CRecordThread::Start() {
     bufferCount_ = ring_->bufferCount;
     holdCount_ = ring_->holdCount;
     const std::uint64_t bytes = static_cast<std::uint64_t>(bufferSize_) * bufferCount_;
-    if (bytes == 0) return -1;
+    if (bytes == 0 || bytes > kMaxRingBytes) return -1;
     sampleMemory_.reset(new (std::nothrow) std::uint8_t[bytes]);
     if (!sampleMemory_) return -1;
     return CWorkerThread::Start();

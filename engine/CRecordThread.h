@@ -38,8 +38,13 @@ public:
     ~CRecordThread() override;
 
     // Frees the old sample memory, copies bufferSize, bufferCount and holdCount from the
-    // ring and allocates bufferCount x bufferSize bytes; -1 when that fails. Then the base.
+    // ring and allocates bufferCount x bufferSize bytes; -1 when that fails or the ring would
+    // be larger than kMaxRingBytes. Then the base.
     int Start() override;
+
+    // No real capture format comes near: 20 buffers of one second of 8 channels of 32-bit
+    // samples at 768 kHz are 492 MB. A larger ring comes from a damaged format record.
+    static constexpr std::uint64_t kMaxRingBytes = std::uint64_t{1} << 30;
 
     // Points each ring header at its slice of the sample memory, all other fields 0. Only
     // while no recording runs.

@@ -94,6 +94,10 @@ CRecorderDlg::CRecorderDlg(RecorderDlgEnvironment environment, QWidget* parent)
         return wavein::CanRecordIn(*waveIn_, id, format);
     });
     settings_ = std::make_unique<CSettings>(env_.settingsPath);
+    // A window would have shown the defaults in the options; a log says what was replaced.
+    if (env_.endAfterFailure)
+        for (const CSettings::Correction& c : settings_->Corrections())
+            boxes_.Alert(LoadString(kIdsProduct), CSettings::Describe(c), MsgIcon::Warning);
     commandLine_ = std::make_unique<CCommandLineOptions>(env_.arguments, boxes_);
     inhibitor_ = std::make_unique<RecordingInhibitor>(*env_.power);
     BindCommands();
@@ -297,7 +301,10 @@ void CRecorderDlg::OnInitDialog() {
             // Without a window nobody can choose a format: say why and end the run instead of
             // waiting for ever.
             if (env_.endAfterFailure) {
-                boxes_.Alert(LoadString(kIdsProduct), kNoFormatForAutoRecord, MsgIcon::Warning);
+                // A ring that could not be made has been reported already.
+                if (!ringFailed_)
+                    boxes_.Alert(LoadString(kIdsProduct), kNoFormatForAutoRecord,
+                                 MsgIcon::Warning);
                 QMetaObject::invokeMethod(
                     this, [this] { if (!exitRequested_) reject(); }, Qt::QueuedConnection);
             }
@@ -409,11 +416,29 @@ int CRecorderDlg::RebuildEngine() {
     // The threads end before the header array they use is replaced.
     recorder_->Stop();
     converter_->Worker().Stop();
-    AllocateRing();
-    recorder_->Start();
+    engineReady_ = AllocateRing() == 0 && recorder_->Start() == 0;
+    if (!engineReady_) {
+        // Nothing can be recorded into a ring that does not exist: say so once, and keep
+        // both workers stopped until the format or the buffer count changes.
+        recorder_->Stop();
+        FreeRing();
+        ringFailed_ = true;
+        boxes_.Alert(LoadString(kIdsProduct), RingFailureText(), MsgIcon::Error);
+        return -1;
+    }
     converter_->Worker().Start();
     ApplyPriorities();
     return 0;
+}
+
+std::string CRecorderDlg::RingFailureText() const {
+    const WAVEFORMATEX* capture = recorder_->CaptureFormat();
+    const std::uint32_t perSecond = capture != nullptr ? capture->nAvgBytesPerSec : 0;
+    return "The capture buffers cannot be set up: " +
+           std::to_string(GetIntItem(item::TotalBuffTime) + GetIntItem(item::BeReadyTime) + 2) +
+           " buffers of one second of the capture format (" + std::to_string(perSecond) +
+           " bytes per second) are more memory than can be provided. Choose another output "
+           "format, or fewer buffers in the options.";
 }
 
 int CRecorderDlg::DescribeFormat() {
@@ -425,7 +450,7 @@ int CRecorderDlg::DescribeFormat() {
 
 int CRecorderDlg::AdoptFormat() {
     if (DescribeFormat() != 0) return -1;
-    RebuildEngine();
+    if (RebuildEngine() != 0) return -1;
     const WAVEFORMATEX* capture = recorder_->CaptureFormat();
     if (capture->wFormatTag == 0) return -1;
     unsigned flags = 0;
@@ -438,7 +463,7 @@ int CRecorderDlg::AdoptFormat() {
 void CRecorderDlg::ChooseFormat() {
     WAVEFORMATEX* capture = recorder_->CaptureFormat();
     if (converter_->RunFormatChooser(this, capture) != 0) return;
-    AdoptFormat();
+    const bool adopted = AdoptFormat() == 0;
     UpdateFastButton();
     UpdateCfgButton();
     UpdateInfoButton();
@@ -446,7 +471,7 @@ void CRecorderDlg::ChooseFormat() {
     settings_->WriteStruct(item::WaveFormatExt, &converter_->OutputFormat(),
                            sizeof(WAVEFORMATEX_EXT));
     settings_->SetString(item::OutFormatName, converter_->FormatName());
-    Enable(kIdRecord, true);
+    Enable(kIdRecord, adopted);
 }
 
 void CRecorderDlg::UpdateFastButton() { Enable(kIdFast, converter_->QueryRealtime() == 0); }
@@ -532,7 +557,7 @@ void CRecorderDlg::OnRecord() {
     if (destroyed_) return;
     stopPresses_ = 0;
     const int wanted = (GetIntItem(item::TotalBuffTime) + 1) + (GetIntItem(item::BeReadyTime) + 1);
-    if (ringBuffers_ != wanted) RebuildEngine();
+    if ((ringBuffers_ != wanted || !engineReady_) && RebuildEngine() != 0) return;
     ApplyBufferMode();
     StoreFastMode();
     ApplyTemplate();
@@ -595,6 +620,20 @@ void CRecorderDlg::reject() {
     }
     exitRequested_ = true;
     StopRecording();
+}
+
+void CRecorderDlg::FinishWithoutEventLoop(std::uint32_t deadlineMs) {
+    if (destroyed_) return;
+    // The stop as an Exit runs it; only the posted reports are fetched here, since no
+    // event loop will run again (and the window system's events must not be read).
+    exitRequested_ = true;
+    StopRecording();
+    const std::uint64_t start = sync::TickCount64();
+    while (!destroyed_ && sync::TickCount64() - start < deadlineMs) {
+        QCoreApplication::sendPostedEvents(this, 0);
+        if (!destroyed_) sync::SleepMs(5);
+    }
+    if (!destroyed_) OnDestroy();
 }
 
 void CRecorderDlg::closeEvent(QCloseEvent* event) {

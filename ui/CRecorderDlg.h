@@ -174,6 +174,13 @@ public:
     // The Exit sequence (Exit button, menu Exit, the window's close box).
     void reject() override;
 
+    // For a process that is ending without its event loop (Qt's X11 platform calls exit()
+    // when the display's connection breaks): runs the Exit sequence here, delivering the
+    // workers' reports to this window directly, until the window is destroyed (the recording
+    // finished, its file closed, the settings saved, the sleep lock released), or destroys it
+    // after `deadlineMs` in any case. Nothing happens for a window already destroyed.
+    void FinishWithoutEventLoop(std::uint32_t deadlineMs);
+
 protected:
     bool event(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
@@ -192,6 +199,8 @@ private:
     int AllocateRing();
     void FreeRing();
     int RebuildEngine();
+    // The message for a ring that cannot be allocated.
+    std::string RingFailureText() const;
     int AdoptFormat();
     int DescribeFormat();
     void UpdateFastButton();
@@ -266,6 +275,8 @@ private:
     bool initialised_ = false;
     bool trayFlash_ = false;
     int ringBuffers_ = 0;
+    bool engineReady_ = false;  // the ring exists and the recorder runs
+    bool ringFailed_ = false;   // a ring could not be made (and that was reported)
     std::uint32_t msPerBuffer_ = 0;
     std::int64_t startClock_ = 0;
     bool stopping_ = false;

@@ -1,6 +1,8 @@
 #include "platform/profile/ProfileFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/profile/ProfileDocument.h"
 
@@ -75,7 +78,47 @@ int CreateTemporary(const std::string& target, std::string& name) {
     return -1;
 }
 
+// The process id in a temporary's name "<base>.new-<pid>-<n>", or 0 for any other name.
+pid_t TemporaryOwner(std::string_view name, std::string_view base) {
+    const std::string prefix = std::string(base) + ".new-";
+    if (name.substr(0, prefix.size()) != prefix) return 0;
+    name.remove_prefix(prefix.size());
+    const std::size_t dash = name.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash + 1 == name.size() || dash > 9)
+        return 0;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (i != dash && (name[i] < '0' || name[i] > '9')) return 0;
+    pid_t pid = 0;
+    for (std::size_t i = 0; i < dash; ++i) pid = pid * 10 + (name[i] - '0');
+    return pid;
+}
+
 }  // namespace
+
+int RemoveStaleTemporaries(const std::string& path) {
+    const std::string target = ResolveTarget(path);
+    const std::string directory = DirectoryOf(target);
+    const std::size_t slash = target.rfind('/');
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    DIR* dir = ::opendir(directory.c_str());
+    if (dir == nullptr) return 0;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        const pid_t owner = TemporaryOwner(entry->d_name, base);
+        if (owner <= 0 || owner == ::getpid()) continue;
+        if (::kill(owner, 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to judge
+        stale.emplace_back(directory + "/" + entry->d_name);
+    }
+    ::closedir(dir);
+    int removed = 0;
+    for (const std::string& name : stale) {
+        struct stat info {};
+        if (::lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            ::unlink(name.c_str()) == 0)
+            ++removed;
+    }
+    return removed;
+}
 
 ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {}
 

@@ -48,4 +48,11 @@ private:
 // Replaces the file at `path` with `text` as described above (temporary file, fsync, rename).
 bool ReplaceFileAtomically(const std::string& path, std::string_view text);
 
+// Removes the temporary files that writes of `path` left behind when their process was
+// killed between creating and renaming them: regular files named "<name>.new-<pid>-<n>"
+// beside the file (or beside the file a link at `path` points to) whose process no longer
+// exists. Temporaries of running processes, this one included, are left alone. Returns how
+// many were removed.
+int RemoveStaleTemporaries(const std::string& path);
+
 }  // namespace tw

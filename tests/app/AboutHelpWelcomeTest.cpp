@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
+#include <QFontInfo>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QRegularExpression>
 #include <QShortcut>
 #include <QSignalSpy>
@@ -271,6 +275,27 @@ TEST_F(HelpDialogTest, HoldsTheHelpTextFollowedByTheUsage) {
     QString shown = QString::fromStdString(help + usage);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     EXPECT_EQ(dialog.TextControl()->toPlainText(), shown);
+}
+
+TEST_F(HelpDialogTest, UsageLinesStandWholeInAFixedWidthFontWithEightColumnTabs) {
+    CHelpDialog dialog;
+    dialog.show();
+    QCoreApplication::processEvents();
+    QPlainTextEdit* text = dialog.TextControl();
+    EXPECT_TRUE(QFontInfo(text->font()).fixedPitch()) << text->font().family().toStdString();
+    EXPECT_DOUBLE_EQ(text->tabStopDistance(),
+                     8 * QFontMetricsF(text->font()).horizontalAdvance(QLatin1Char(' ')));
+    // Every line of the usage part is laid out as one line: nothing of its columns wraps.
+    QString usage = QString::fromStdString(LoadTextResource(137));
+    usage.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const int usageLines = static_cast<int>(usage.count(QLatin1Char('\n')));
+    QTextBlock block = text->document()->lastBlock();
+    int checked = 0;
+    for (; block.isValid() && checked < usageLines; block = block.previous(), ++checked) {
+        ASSERT_NE(block.layout(), nullptr);
+        EXPECT_LE(block.layout()->lineCount(), 1) << block.text().toStdString();
+    }
+    EXPECT_GE(checked, usageLines - 1);
 }
 
 TEST_F(HelpDialogTest, F1InsideTheHelpWindowOpensNoSecondOne) {

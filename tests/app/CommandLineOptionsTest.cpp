@@ -144,6 +144,41 @@ TEST(CommandLineOptions, ARefusedLineShowsTheUsageWindowAndTellsTheTerminal) {
     EXPECT_EQ(terminal.str().find('\r'), std::string::npos);
 }
 
+TEST(CommandLineOptions, HelpShowsTheUsageAsHelpOnStandardOutput) {
+    const std::string usage = LoadTextResource(kUsageTextId);
+    ASSERT_FALSE(usage.empty());
+    for (const std::vector<std::string>& line :
+         {std::vector<std::string>{"/?"}, {"-h"}, {"--help"}, {"/AR", "/P", "60", "--help"},
+          {"/P", "0", "-h"}}) {
+        SCOPED_TRACE(Join(line));
+        ScriptedMessageBoxes boxes;
+        std::ostringstream terminal, help;
+        CCommandLineOptions o(line, boxes, &terminal, &help);
+        EXPECT_TRUE(o.HelpAsked());
+        EXPECT_TRUE(o.Refused()) << "nothing starts from a line that asks for help";
+        EXPECT_EQ(o.AutoRecord, 0);
+        EXPECT_EQ(o.Period, 0);
+        ASSERT_EQ(boxes.Count(), 1u);
+        const ShownBox box = boxes.Shown()[0];
+        EXPECT_TRUE(box.longText);
+        EXPECT_EQ(box.caption, CCommandLineOptions::kHelpCaption);
+        EXPECT_EQ(box.icon, MsgIcon::Information);
+        EXPECT_EQ(box.text, usage);
+        EXPECT_EQ(terminal.str(), "") << "help is no error";
+        EXPECT_EQ(help.str().rfind("Usage: Tapewise [/AR]", 0), 0u) << help.str();
+        EXPECT_EQ(help.str().find('\r'), std::string::npos);
+    }
+    // Only these spellings: "/h" and "-?" stay unknown options.
+    for (const char* other : {"/h", "-?", "--HELP", "help"}) {
+        ScriptedMessageBoxes boxes;
+        std::ostringstream terminal, help;
+        CCommandLineOptions o({other}, boxes, &terminal, &help);
+        EXPECT_FALSE(o.HelpAsked()) << other;
+        EXPECT_EQ(help.str(), "") << other;
+        EXPECT_NE(terminal.str(), "") << other;
+    }
+}
+
 TEST(CommandLineOptions, UsageCaptionsNameTheReason) {
     if (!HasString(1129) || !HasString(1130))
         GTEST_SKIP() << "the string table lacks the command-line texts 1129 and 1130";

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -8,6 +10,8 @@
 #include <QTimer>
 
 #include "app/CLongMessageDlg.h"
+#include "app/FixedWidthText.h"
+#include "resources/TextResources.h"
 
 using namespace tw;
 
@@ -79,6 +83,24 @@ TEST(LongMessageDlg, ShowIsModalAndReturnsWhenOkIsPressed) {
     EXPECT_TRUE(wasModal);
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
+TEST(LongMessageDlg, TheUsageNeedsNoSidewaysScrollingAndItsTabsKeepColumns) {
+    App();
+    CLongMessageDlg dlg;
+    dlg.SetContent("Tapewise - Command-line options", LoadTextResource(kUsageTextId),
+                   MsgIcon::Information);
+    dlg.show();
+    QCoreApplication::processEvents();
+    auto* text = qobject_cast<QPlainTextEdit*>(dlg.Control(CLongMessageDlg::kTextId));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(QFontInfo(text->font()).fixedPitch()) << text->font().family().toStdString();
+    const double space = QFontMetricsF(text->font()).horizontalAdvance(QLatin1Char(' '));
+    EXPECT_DOUBLE_EQ(text->tabStopDistance(), 8 * space);
+    EXPECT_EQ(text->horizontalScrollBar()->maximum(), 0)
+        << "window " << dlg.width() << " px wide for " << WidestLineColumns(text->toPlainText())
+        << " columns of " << space << " px";
+    EXPECT_EQ(WidestLineColumns("\tab\n1234567\tx\n12345678\ty"), 17);
 }
 
 }  // namespace

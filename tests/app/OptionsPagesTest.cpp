@@ -178,23 +178,24 @@ TEST_F(OptionsPagesTest, DefaultOnOnePageLeavesTheOtherPagesAlone) {
 
 // Values the user interface never produces: the controls show what they can, and what the
 // user did not change is not lost.
-TEST_F(OptionsPagesTest, ValuesOutsideTheControlsAreKeptUntilChanged) {
+TEST_F(OptionsPagesTest, ValuesOutsideTheControlsShowAsTheirDefaults) {
+    // Read from the file, a value no control can show is the item's default; a device
+    // number has no fixed range (the device may be unplugged just now).
     WriteFile(
         "[Priority]\nProcess=7\n[Others]\nViewTapewiseIn=5\nSplitSizeUnit=9\n"
         "RecordingDevice=6\n");
     auto sheet = OpenAllPages();
-    for (int id : {Page1::kTaskbarId, Page1::kSystemTrayId, Page1::kBothId}) {
-        EXPECT_FALSE(sheet->UserInterfacePage()->ControlAs<QRadioButton>(id)->isChecked());
-    }
-    EXPECT_EQ(sheet->FilePage()->ControlAs<QComboBox>(Page4::kSplitUnitId)->currentIndex(), -1);
+    EXPECT_TRUE(sheet->UserInterfacePage()->ControlAs<QRadioButton>(Page1::kSystemTrayId)
+                    ->isChecked());
+    EXPECT_EQ(sheet->FilePage()->ControlAs<QComboBox>(Page4::kSplitUnitId)->currentIndex(), 0);
     EXPECT_EQ(sheet->MiscPage()->ControlAs<QComboBox>(Page2::kDeviceListId)->currentIndex(), -1)
         << "device 5 is not in a list of two devices";
-    EXPECT_EQ(sheet->AdvancedPage()->ControlAs<QSlider>(Page3::kProcessId)->value(), 2);
+    EXPECT_EQ(sheet->AdvancedPage()->ControlAs<QSlider>(Page3::kProcessId)->value(), 1);
     sheet->OkButton()->click();
-    EXPECT_EQ(FileValue(item::ViewTapewiseIn), "5");
-    EXPECT_EQ(FileValue(item::SplitSizeUnit), "9");
+    EXPECT_EQ(FileValue(item::ViewTapewiseIn), "1");
+    EXPECT_EQ(FileValue(item::SplitSizeUnit), "0");
     EXPECT_EQ(FileValue(item::RecordingDevice), "6") << "an unplugged device stays chosen";
-    EXPECT_EQ(FileValue(item::Process), "2") << "a trackbar keeps its range";
+    EXPECT_EQ(FileValue(item::Process), "1");
 }
 
 TEST_F(OptionsPagesTest, DeviceListNamesEveryAnsweringDeviceAfterTheSystemChoice) {

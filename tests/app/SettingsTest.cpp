@@ -157,8 +157,13 @@ TEST_F(SettingsTest, WhatSaveAllWritesLoadAllReadsBackIdentically) {
                 if (i == item::TimeSep) expectedTexts[i] = "";
                 ASSERT_EQ(s.SetString(i, expectedTexts[i]), 0);
             } else if (i != item::RunCounter) {
-                expectedInts[i] = CSettings::KindOf(i) == Kind::Flag ? (i % 2) : 1000 * i - 7;
-                if (i == item::RecordingThread) expectedInts[i] = -1;
+                // Inside each number's range (an item without one takes any value), and away
+                // from the default where the range allows.
+                const auto [low, high] = CSettings::RangeOf(i);
+                expectedInts[i] = CSettings::KindOf(i) == Kind::Flag ? (i % 2)
+                                  : high - low > 100000         ? 1000 * i - 7
+                                                                : high - (i % (high - low));
+                if (i == item::RecordingSource) expectedInts[i] = -1;
                 ASSERT_EQ(s.SetInt(i, expectedInts[i]), 0);
             }
         }
@@ -218,21 +223,46 @@ TEST_F(SettingsTest, FlagsKeepBitZeroOnly) {
     EXPECT_EQ(Stored("Others", "EnableOscilloscope"), "1");
 }
 
-TEST_F(SettingsTest, NumbersAreNeitherValidatedNorClamped) {
+TEST_F(SettingsTest, NumbersOutsideTheOptionsRangesReadAsTheirDefaults) {
     WriteWholeFile(Path(),
                    "[Priority]\nProcess=7\nRecordingThread=-1\nConversionThread=2\n"
                    "UserIntThread=junk\n"
                    "[Others]\nTotalBuffTime=abc\nBeReadyTime= 12x\nSplitSizeUnit=\n"
-                   "ClosePeriod=99999999999\nViewTapewiseIn=-3\n");
+                   "ClosePeriod=99999999999\nViewTapewiseIn=-3\nRecordingSource=-5\n"
+                   "RecordingDevice=-1\nSplitSizeValue=32767\nRunCounter=2147483647\n");
     CSettings s(Path());
-    EXPECT_EQ(Int(s, item::Process), 7);
-    EXPECT_EQ(Int(s, item::RecordingThread), -1);
+    EXPECT_EQ(Int(s, item::Process), 1);
+    EXPECT_EQ(Int(s, item::RecordingThread), 0);
     EXPECT_EQ(Int(s, item::UserIntThread), 0);
     EXPECT_EQ(Int(s, item::TotalBuffTime), 0) << "non-numeric reads as 0, not the default";
-    EXPECT_EQ(Int(s, item::BeReadyTime), 12);
+    EXPECT_EQ(Int(s, item::BeReadyTime), 5);
     EXPECT_EQ(Int(s, item::SplitSizeUnit), 0) << "empty reads as the default";
-    EXPECT_EQ(Int(s, item::ClosePeriod), 2147483647);
-    EXPECT_EQ(Int(s, item::ViewTapewiseIn), -3);
+    EXPECT_EQ(Int(s, item::ClosePeriod), 0);
+    EXPECT_EQ(Int(s, item::ViewTapewiseIn), 1);
+    EXPECT_EQ(Int(s, item::RecordingDevice), -1) << "a device number has no fixed range";
+    EXPECT_EQ(Int(s, item::RecordingSource), -5) << "carried as it is: it has no range";
+    EXPECT_EQ(Int(s, item::SplitSizeValue), 32767) << "the range's end is inside it";
+    EXPECT_EQ(Int(s, item::RunCounter), 2147483647) << "the count stays at the top";
+    struct Row {
+        int item, stored, used;
+    };
+    const Row expected[] = {{item::Process, 7, 1},
+                            {item::RecordingThread, -1, 0},
+                            {item::ViewTapewiseIn, -3, 1},
+                            {item::BeReadyTime, 12, 5},
+                            {item::ClosePeriod, 2147483647, 0}};
+    ASSERT_EQ(s.Corrections().size(), std::size(expected));
+    for (const Row& row : expected) {
+        bool found = false;
+        for (const CSettings::Correction& c : s.Corrections())
+            found = found || (c.item == row.item && c.stored == row.stored && c.used == row.used);
+        EXPECT_TRUE(found) << CSettings::Key(row.item);
+    }
+    EXPECT_EQ(CSettings::Describe({item::TotalBuffTime, 200000, 5}),
+              "The settings file holds TotalBuffTime=200000, outside 0 to 9; 5 is used instead.");
+    // Set in memory, a value is kept as given; only the file is checked.
+    s.SetInt(item::TotalBuffTime, 200000);
+    EXPECT_EQ(Int(s, item::TotalBuffTime), 200000);
 
     const PriorityChoice p = PrioritiesFromSettings(s);
     EXPECT_EQ(p.process, sync::ProcessClass::Normal);

@@ -356,7 +356,7 @@ protected:
     StartPlatform Prepare(std::vector<const char*> arguments) {
         arguments.insert(arguments.begin(), "tapewise");
         return PrepareStartPlatform(static_cast<int>(arguments.size()), arguments.data(), err_,
-                                    probe_);
+                                    probe_, out_);
     }
     static std::string Platform() {
         const char* value = std::getenv("QT_QPA_PLATFORM");
@@ -368,6 +368,7 @@ protected:
     ScopedEnv platform_{"QT_QPA_PLATFORM", nullptr};
     TableProbe probe_;
     std::ostringstream err_;
+    std::ostringstream out_;
 };
 
 TEST_F(PrepareStartPlatformTest, AutoRecordWithoutDisplayRunsOffscreen) {
@@ -399,6 +400,30 @@ TEST_F(PrepareStartPlatformTest, RefusedCommandLineWithAutoRecordShowsTheUsageAn
     EXPECT_EQ(text.rfind("Tapewise - 1 incorrect parameters found.: Usage: Tapewise [/AR]", 0), 0u)
         << text;
     EXPECT_NE(text.find("Tapewise: no display ("), std::string::npos);
+    // /AR was given: the advice to add it would be wrong.
+    EXPECT_EQ(text.find("add /AR"), std::string::npos) << text;
+    EXPECT_NE(text.find("The command line was not accepted (see above), so nothing was "
+                        "recorded."),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(out_.str(), "");
+}
+
+TEST_F(PrepareStartPlatformTest, HelpWithoutDisplayPrintsTheUsageToStandardOutputAndEndsWell) {
+    for (std::vector<const char*> line :
+         {std::vector<const char*>{"/?"}, {"-h"}, {"--help"}, {"/AR", "--help"}}) {
+        SCOPED_TRACE(line.back());
+        err_.str("");
+        out_.str("");
+        const StartPlatform decision = Prepare(line);
+        EXPECT_EQ(decision.kind, Kind::NoDisplay);
+        EXPECT_EQ(decision.ExitStatus(), 0);
+        EXPECT_EQ(err_.str(), "");
+        const std::string text = out_.str();
+        EXPECT_EQ(text.rfind("Usage: Tapewise [/AR]", 0), 0u) << text;
+        EXPECT_EQ(text.find('\r'), std::string::npos);
+        EXPECT_EQ(text.find("incorrect"), std::string::npos) << text;
+    }
 }
 
 TEST_F(PrepareStartPlatformTest, WithADisplayNothingChangesAndNothingIsSaid) {

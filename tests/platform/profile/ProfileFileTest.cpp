@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -180,3 +181,51 @@ TEST(ProfileDocument, ReadsWhatItWrites) {
 }
 
 }  // namespace
+
+namespace {
+
+// The id of a process that has ended and been reaped.
+pid_t EndedProcessId() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+}  // namespace
+
+TEST_F(ProfileFileTest, TemporariesOfEndedProcessesAreRemovedOthersKept) {
+    WriteWholeFile(Path(), "[Others]\nRunCounter=3\n");
+    const std::string ended = std::to_string(EndedProcessId());
+    const std::string alive = std::to_string(::getppid());
+    const std::string self = std::to_string(::getpid());
+    struct Row {
+        std::string name;
+        bool removed;
+    };
+    const std::vector<Row> rows = {
+        {"Tapewise.ini.new-" + ended + "-0", true},
+        {"Tapewise.ini.new-" + ended + "-17", true},
+        {"Tapewise.ini.new-" + alive + "-0", false},   // a running writer's
+        {"Tapewise.ini.new-" + self + "-0", false},    // this process's own
+        {"Tapewise.ini.new-" + ended + "-", false},    // not a temporary's name
+        {"Tapewise.ini.new-" + ended + "-1x", false},
+        {"Tapewise.ini.new--0", false},
+        {"Other.ini.new-" + ended + "-0", false},      // another file's
+        {"Tapewise.ini.new-" + ended + "-0.wav", false},
+    };
+    for (const Row& row : rows) WriteWholeFile(dir_.File(row.name), "partial");
+    // A folder of that form is not a temporary this code made.
+    const std::string folder = dir_.File("Tapewise.ini.new-" + ended + "-5");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+
+    EXPECT_EQ(RemoveStaleTemporaries(Path()), 2);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(std::filesystem::exists(dir_.File(row.name)), !row.removed);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_EQ(ReadWholeFile(Path()), "[Others]\nRunCounter=3\n");
+    EXPECT_EQ(RemoveStaleTemporaries(dir_.File("missing/Tapewise.ini")), 0);
+}
