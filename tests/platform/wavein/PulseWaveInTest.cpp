@@ -156,6 +156,45 @@ TEST_F(PulseWaveIn, ServerConvertsToTheFormatAsked) {
     }
 }
 
+TEST_F(PulseWaveIn, StopHandsBackThePartlyFilledBufferAndStartGoesOnInTheNext) {
+    sync::Event event;
+    std::unique_ptr<WaveInDevice> device;
+    ASSERT_EQ(service_.Open(&device, IdOf("Monitor of Speakers"), Pcm(44100, 1, 16), &event),
+              MMSYSERR_NOERROR);
+    Buffers buffers(2, 88200 * 60);  // a minute each: never full in this test
+    for (WAVEHDR& h : buffers.headers) {
+        ASSERT_EQ(device->PrepareHeader(&h), MMSYSERR_NOERROR);
+        ASSERT_EQ(device->AddBuffer(&h), MMSYSERR_NOERROR);
+    }
+    ASSERT_EQ(device->Start(), MMSYSERR_NOERROR);
+    std::uint32_t position = 0;
+    const std::uint64_t deadline = sync::TickCount64() + 60000;
+    while (position == 0 && sync::TickCount64() < deadline) {
+        ASSERT_EQ(device->GetPositionBytes(&position), MMSYSERR_NOERROR);
+        sync::SleepMs(10);
+    }
+    ASSERT_GT(position, 0u);
+    ASSERT_EQ(device->Stop(), MMSYSERR_NOERROR);
+    ASSERT_TRUE(testing::IsDone(buffers.headers[0]));
+    ASSERT_EQ(device->GetPositionBytes(&position), MMSYSERR_NOERROR);
+    EXPECT_EQ(buffers.headers[0].dwBytesRecorded, position) << "every byte counted is handed back";
+    EXPECT_LT(position, buffers.headers[0].dwBufferLength);
+    EXPECT_FALSE(testing::IsDone(buffers.headers[1]));
+    ASSERT_EQ(device->Start(), MMSYSERR_NOERROR);
+    std::uint32_t later = position;
+    while (later == position && sync::TickCount64() < deadline + 60000) {
+        ASSERT_EQ(device->GetPositionBytes(&later), MMSYSERR_NOERROR);
+        sync::SleepMs(10);
+    }
+    EXPECT_GT(later, position) << "the second buffer records after the new start";
+    ASSERT_EQ(device->Stop(), MMSYSERR_NOERROR);
+    ASSERT_TRUE(testing::IsDone(buffers.headers[1]));
+    ASSERT_EQ(device->GetPositionBytes(&later), MMSYSERR_NOERROR);
+    EXPECT_EQ(buffers.headers[1].dwBytesRecorded, later - position);
+    ASSERT_EQ(device->Reset(), MMSYSERR_NOERROR);
+    ASSERT_EQ(device->Close(), MMSYSERR_NOERROR);
+}
+
 TEST_F(PulseWaveIn, ASourceThatIsGoneIsNamedAtTheOpen) {
     const std::uint32_t id = IdOf("USB Microphone");
     bool ok = false;
