@@ -1,5 +1,7 @@
 #include "app/COptionsPropertyPage2.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -29,6 +31,7 @@ int COptionsPropertyPage2::LoadValues(bool wantDefault) {
     }
     LoadInt(item::ShowAllFormats, showAllFormats_, wantDefault);
     LoadInt(item::RecordingDevice, recordingDevice_, wantDefault);
+    LoadText(item::RecordingDeviceName, recordingDeviceName_, wantDefault);
     LoadInt(item::BeReadyTime, beReadyTime_, wantDefault);
     LoadInt(item::QuickConvMode, quickConvMode_, wantDefault);
     LoadText(item::MixerPath, mixerPath_, wantDefault);
@@ -43,7 +46,13 @@ int COptionsPropertyPage2::StoreValues() {
     // The trackbar is not part of the data exchange.
     beReadyTime_ = ControlAs<QSlider>(kBeReadyTimeId)->value();
     StoreInt(item::ShowAllFormats, showAllFormats_);
+    const int chosen = ControlAs<QComboBox>(kDeviceListId)->currentIndex();
+    if (chosen >= 0 && chosen == recordingDevice_ &&
+        static_cast<std::size_t>(chosen) < deviceKeys_.size()) {
+        recordingDeviceName_ = deviceKeys_[static_cast<std::size_t>(chosen)];
+    }
     StoreInt(item::RecordingDevice, recordingDevice_);
+    StoreText(item::RecordingDeviceName, recordingDeviceName_);
     StoreInt(item::BeReadyTime, beReadyTime_);
     StoreInt(item::QuickConvMode, quickConvMode_);
     StoreText(item::MixerPath, mixerPath_);
@@ -65,8 +74,15 @@ int COptionsPropertyPage2::RefreshControls() {
     FillDeviceList();
     ControlAs<QSlider>(kBeReadyTimeId)->setValue(beReadyTime_);
     auto* list = ControlAs<QComboBox>(kDeviceListId);
-    list->setCurrentIndex(
-        recordingDevice_ >= 0 && recordingDevice_ < list->count() ? recordingDevice_ : -1);
+    int shown = recordingDevice_ >= 0 && recordingDevice_ < list->count() ? recordingDevice_ : -1;
+    if (!recordingDeviceName_.empty()) {
+        // The key decides: the same device wherever it now is, or none.
+        const auto found =
+            std::find(deviceKeys_.begin() + 1, deviceKeys_.end(), recordingDeviceName_);
+        shown = found == deviceKeys_.end() ? -1 : static_cast<int>(found - deviceKeys_.begin());
+        if (shown >= 0) recordingDevice_ = shown;
+    }
+    list->setCurrentIndex(shown);
     return 0;
 }
 
@@ -75,11 +91,13 @@ void COptionsPropertyPage2::FillDeviceList() {
     list->clear();
     list->addItem(QLatin1Char('[') + QString::fromStdString(LoadString(kAnyDeviceTextId)) +
                   QLatin1Char(']'));
+    deviceKeys_.assign(1, std::string());
     if (!devices_) {
         return;
     }
-    for (const std::string& name : devices_()) {
-        list->addItem(QString::fromStdString(name));
+    for (const InputDevice& device : devices_()) {
+        list->addItem(QString::fromStdString(device.name));
+        deviceKeys_.push_back(device.key);
     }
 }
 

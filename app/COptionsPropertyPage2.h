@@ -4,8 +4,11 @@
 // mixer program with its arguments.
 //
 // The device list holds "[Use available device]" as entry 0 (RecordingDevice 0, the
-// system's choice), then the product name of every input device that answers, so entry n
-// names device n - 1. It is filled anew whenever the controls are refreshed.
+// system's choice), then the product name of every input device that answers. It is filled
+// anew whenever the controls are refreshed. The chosen device is kept by its key as well
+// (RecordingDeviceName): when a key is stored, the entry with that key is selected wherever it
+// now is, and none when that device is not connected; OK stores the chosen entry's position
+// and key, and keeps both when no entry was chosen.
 // User-interface thread only.
 
 #include "app/COptionsPageBase.h"
@@ -45,8 +48,10 @@ private:
     void FillDeviceList();
 
     InputDeviceList devices_;
+    std::vector<std::string> deviceKeys_;  // of each list entry; "" for entry 0
     int showAllFormats_ = 0;
     int recordingDevice_ = 0;
+    std::string recordingDeviceName_;
     int beReadyTime_ = 0;
     int quickConvMode_ = 0;
     std::string mixerPath_;

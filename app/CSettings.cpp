@@ -64,6 +64,9 @@ constexpr ItemSpec kItems[] = {
     {Others, "MixerPath", Kind::Text, 0, "pavucontrol"},
     {Others, "MixerArg", Kind::Text, 0, "--tab=4"},
     {FileFormat, "InpFileName", Kind::Text, 0, "input_file.wav"},
+    // The chosen input by a name that does not change when devices come and go; empty for
+    // settings from before it was kept, where RecordingDevice alone decides.
+    {Others, "RecordingDeviceName", Kind::Text, 0, ""},
 };
 static_assert(std::size(kItems) == CSettings::kItemCount);
 

@@ -1,5 +1,5 @@
 #pragma once
-// CSettings: every persistent value of the program, as 31 numbered items (SettingsItems.h) in
+// CSettings: every persistent value of the program, as 32 numbered items (SettingsItems.h) in
 // three sections ("FileFormat", "Priority", "Others") of the settings file.
 //
 // Kinds of item:

@@ -37,7 +37,8 @@ enum Number : int {
     MixerPath,            // Others, text
     MixerArg,             // Others, text
     InpFileName,          // FileFormat, text
-    Count                 // 31: not an item
+    RecordingDeviceName,  // Others, text: the chosen input's device key, beside RecordingDevice
+    Count                 // 32: not an item
 };
 
 }  // namespace tw::item

@@ -9,18 +9,20 @@ namespace tw {
 
 InputDeviceList WaveInDeviceList(std::shared_ptr<wavein::WaveInService> service) {
     return [service = std::move(service)] {
-        std::vector<std::string> names;
+        std::vector<InputDevice> devices;
         if (!service) {
-            return names;
+            return devices;
         }
         const std::uint32_t count = service->DeviceCount();
         for (std::uint32_t id = 0; id < count; ++id) {
             std::string name;
             if (service->ProductName(id, &name) == wavein::MMSYSERR_NOERROR) {
-                names.push_back(std::move(name));
+                std::string key;
+                service->DeviceKey(id, &key);
+                devices.emplace_back(std::move(name), std::move(key));
             }
         }
-        return names;
+        return devices;
     };
 }
 

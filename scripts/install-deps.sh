@@ -9,6 +9,7 @@ packages=(
     clang libclang-rt-14-dev
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
     libasound2-dev libasound2-plugins alsa-utils
+    libpulse-dev pulseaudio pulseaudio-utils
     libavcodec-dev libavformat-dev libswresample-dev libavutil-dev
     ffmpeg
     googletest libgtest-dev libgmock-dev

@@ -1,5 +1,7 @@
 #include "ui/CAudioSourceDlg.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QPushButton>
 
@@ -55,13 +57,23 @@ QWidget* CAudioSourceDlg::Control(int id) const {
 void CAudioSourceDlg::OnInitDialog() {
     list_->clear();
     list_->addItem(AnyDeviceText());
+    keys_.assign(1, std::string());
     const std::uint32_t count = waveIn_.DeviceCount();
     for (std::uint32_t id = 0; id < count; ++id) {
         std::string name;
-        if (waveIn_.ProductName(id, &name) == wavein::MMSYSERR_NOERROR)
+        if (waveIn_.ProductName(id, &name) == wavein::MMSYSERR_NOERROR) {
+            std::string key;
+            waveIn_.DeviceKey(id, &key);
             list_->addItem(QString::fromStdString(name));
+            keys_.push_back(std::move(key));
+        }
     }
-    list_->setCurrentIndex(selection >= 0 && selection < list_->count() ? selection : -1);
+    int shown = selection >= 0 && selection < list_->count() ? selection : -1;
+    if (!deviceName.empty()) {
+        const auto found = std::find(keys_.begin() + 1, keys_.end(), deviceName);
+        shown = found == keys_.end() ? -1 : static_cast<int>(found - keys_.begin());
+    }
+    list_->setCurrentIndex(shown);
 }
 
 int CAudioSourceDlg::exec() {
@@ -70,7 +82,13 @@ int CAudioSourceDlg::exec() {
 }
 
 void CAudioSourceDlg::accept() {
-    selection = list_->currentIndex();
+    const int chosen = list_->currentIndex();
+    if (chosen >= 0) {
+        selection = chosen;
+        if (static_cast<std::size_t>(chosen) < keys_.size()) {
+            deviceName = keys_[static_cast<std::size_t>(chosen)];
+        }
+    }
     QDialog::accept();
 }
 

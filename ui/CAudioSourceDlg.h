@@ -3,12 +3,16 @@
 // OK / Cancel. Entry 0 is "[Use available device]" (the system's default input); then one
 // entry per input device in device order, named by its product name; a device whose name
 // cannot be read gets no entry. The chosen entry's index is what the RecordingDevice
-// setting stores (0 any device, n device n - 1).
+// setting stores (0 any device, n the n-th listed device) and its device key what
+// RecordingDeviceName stores. OK with no entry selected (the stored device is not connected)
+// keeps both as they were.
 // User-interface thread only.
 
 #include <QDialog>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/wavein/WaveIn.h"
 
@@ -29,6 +33,10 @@ public:
 
     // The entry selected when the window opens (-1: none), and after OK the one chosen.
     int selection = -1;
+    // The device key of the chosen device: when not empty at the open, it decides which entry
+    // is selected (none when no device has it); after OK the chosen entry's key ("" for
+    // entry 0).
+    std::string deviceName;
 
     // Fills the list and selects `selection`; exec() does this when the window opens.
     void OnInitDialog();
@@ -44,6 +52,7 @@ public:
 
 private:
     wavein::WaveInService& waveIn_;
+    std::vector<std::string> keys_;  // of each entry
     QComboBox* list_;
     QPushButton* ok_;
     QPushButton* cancel_;

@@ -26,6 +26,7 @@
 #include "platform/shell/ProgramStart.h"
 #include "platform/sync/Clock.h"
 #include "platform/sync/Priority.h"
+#include "platform/wavein/WaveInChoice.h"
 #include "platform/wavein/WaveInFactory.h"
 #include "resources/MainDialogTemplate.h"
 #include "resources/PictureIds.h"
@@ -561,6 +562,12 @@ void CRecorderDlg::OnRecord() {
     ApplyBufferMode();
     StoreFastMode();
     ApplyTemplate();
+    RefreshSource();  // devices may have come or gone since
+    if (!sourceMissing_.empty()) {
+        boxes_.Ask(LoadString(kIdsProduct), wavein::MissingDeviceText(sourceMissing_),
+                   MsgIcon::Warning, MsgButtons::Ok);
+        return;
+    }
     if (location_.PrepareForRecording() != 0) return;
     converter_->SetFileName(location_.ExpandedName());
     recorder_->SetupHeaders();
@@ -983,27 +990,39 @@ void CRecorderDlg::RefreshPeriodLabel() {
 void CRecorderDlg::ChooseSource() {
     CAudioSourceDlg dialog(recorder_->WaveIn(), this);
     dialog.selection = GetIntItem(item::RecordingDevice);
+    dialog.deviceName = GetStringItem(item::RecordingDeviceName);
     const bool ok =
         env_.runAudioSource ? env_.runAudioSource(dialog) : dialog.exec() == QDialog::Accepted;
     if (!ok) return;
     settings_->SetInt(item::RecordingDevice, dialog.selection);
     settings_->SaveItem(item::RecordingDevice);
+    settings_->SetString(item::RecordingDeviceName, dialog.deviceName);
+    settings_->SaveItem(item::RecordingDeviceName);
     ShowSource();
 }
 
 void CRecorderDlg::ShowSource() {
-    const int device = GetIntItem(item::RecordingDevice);
-    ring_.device = device;
-    if (device == 0) {
-        SetText(kIdSource, CAudioSourceDlg::AnyDeviceText().toStdString());
-    } else if (device == -1) {
+    RefreshSource();
+    if (ring_.device == -1 && sourceMissing_.empty()) {
         boxes_.Ask("", "selected RecDevice < 0  -  this feature is not available", MsgIcon::None,
                    MsgButtons::Ok);
-    } else if (device > 0) {
-        std::string name;
-        if (recorder_->WaveIn().ProductName(static_cast<std::uint32_t>(device - 1), &name) ==
-            wavein::MMSYSERR_NOERROR)
-            SetText(kIdSource, name);
+    }
+}
+
+void CRecorderDlg::RefreshSource() {
+    // The stored key decides which device that is now, or that it is not connected.
+    const wavein::DeviceChoice choice =
+        wavein::ResolveDeviceChoice(recorder_->WaveIn(), GetIntItem(item::RecordingDevice),
+                                    GetStringItem(item::RecordingDeviceName));
+    sourceMissing_ = choice.missing ? choice.name : std::string();
+    const int device = choice.position;
+    ring_.device = device;
+    if (choice.missing) {
+        SetText(kIdSource, choice.name);
+    } else if (device == 0) {
+        SetText(kIdSource, CAudioSourceDlg::AnyDeviceText().toStdString());
+    } else if (device > 0 && !choice.name.empty()) {
+        SetText(kIdSource, choice.name);
     }
 }
 void CRecorderDlg::StartMixer() {

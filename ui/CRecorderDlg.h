@@ -146,6 +146,9 @@ public:
     void ApplyTemplate();
     void ChooseSource();
     void ShowSource();
+    // ShowSource without the message for RecordingDevice -1: the stored input resolved by
+    // its key into ring.device, its name in the source field.
+    void RefreshSource();
     void StartMixer();
     void PlayRecording();
     // A command of a menu or button: Record, Pause, Stop, Exit (ids of their buttons) and
@@ -263,6 +266,8 @@ private:
     std::unique_ptr<CSettings> settings_;
     std::unique_ptr<CCommandLineOptions> commandLine_;
     COutputLocation location_;
+    // The key of the stored input when that device is not connected; empty otherwise.
+    std::string sourceMissing_;
     // Keeps the system from sleeping while a recording runs.
     std::unique_ptr<RecordingInhibitor> inhibitor_;
     std::unique_ptr<wavein::WAVEHDR[]> headers_;  // the ring's header array

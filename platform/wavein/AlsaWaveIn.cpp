@@ -70,29 +70,44 @@ std::vector<AlsaWaveInService::Hint> AlsaWaveInService::Devices() {
         for (const std::string& name : options_.pcmNames) devices.push_back({name, name});
         return devices;
     }
-    void** hints = nullptr;
-    if (snd_device_name_hint(-1, "pcm", &hints) < 0 || !hints) return devices;
-    for (void** hint = hints; *hint; ++hint) {
-        char* name = snd_device_name_get_hint(*hint, "NAME");
-        char* description = snd_device_name_get_hint(*hint, "DESC");
-        char* ioid = snd_device_name_get_hint(*hint, "IOID");
-        const bool capture = !ioid || std::string(ioid) == "Input";
-        if (name && capture && std::string(name) != "default") {
-            std::string text = description ? description : name;
-            const auto newline = text.find('\n');
-            if (newline != std::string::npos) text.erase(newline);
-            devices.push_back({name, text});
+    // The capture devices of every card, by card and device name. The PCM opened is the
+    // card's "plughw" form, so that ALSA converts to the format asked for.
+    int card = -1;
+    while (snd_card_next(&card) == 0 && card >= 0) {
+        snd_ctl_t* ctl = nullptr;
+        if (snd_ctl_open(&ctl, ("hw:" + std::to_string(card)).c_str(), 0) < 0) continue;
+        snd_ctl_card_info_t* cardInfo = nullptr;
+        snd_pcm_info_t* pcmInfo = nullptr;
+        if (snd_ctl_card_info_malloc(&cardInfo) == 0 && snd_pcm_info_malloc(&pcmInfo) == 0 &&
+            snd_ctl_card_info(ctl, cardInfo) == 0) {
+            const std::string cardId = snd_ctl_card_info_get_id(cardInfo);
+            const std::string cardName = snd_ctl_card_info_get_name(cardInfo);
+            int pcmDevice = -1;
+            while (snd_ctl_pcm_next_device(ctl, &pcmDevice) == 0 && pcmDevice >= 0) {
+                snd_pcm_info_set_device(pcmInfo, static_cast<unsigned>(pcmDevice));
+                snd_pcm_info_set_subdevice(pcmInfo, 0);
+                snd_pcm_info_set_stream(pcmInfo, SND_PCM_STREAM_CAPTURE);
+                if (snd_ctl_pcm_info(ctl, pcmInfo) < 0) continue;  // no capture here
+                devices.push_back({"plughw:CARD=" + cardId + ",DEV=" + std::to_string(pcmDevice),
+                                   cardName + ": " + snd_pcm_info_get_name(pcmInfo)});
+            }
         }
-        std::free(name);
-        std::free(description);
-        std::free(ioid);
+        if (pcmInfo) snd_pcm_info_free(pcmInfo);
+        if (cardInfo) snd_ctl_card_info_free(cardInfo);
+        snd_ctl_close(ctl);
     }
-    snd_device_name_free_hint(hints);
     return devices;
 }
 
 std::uint32_t AlsaWaveInService::DeviceCount() {
     return static_cast<std::uint32_t>(Devices().size());
+}
+
+MMRESULT AlsaWaveInService::DeviceKey(std::uint32_t deviceId, std::string* key) {
+    const std::vector<Hint> devices = Devices();
+    if (deviceId >= devices.size()) return MMSYSERR_BADDEVICEID;
+    if (key) *key = devices[deviceId].name;
+    return MMSYSERR_NOERROR;
 }
 
 MMRESULT AlsaWaveInService::ProductName(std::uint32_t deviceId, std::string* name) {

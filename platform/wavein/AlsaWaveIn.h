@@ -1,9 +1,10 @@
 #pragma once
 // Wave input through ALSA (which also reaches PipeWire and PulseAudio through "default").
 //
-// Devices: the capture-capable PCMs that ALSA's name hints list, in hint order, without
-// "default"; the product name is the first line of the hint's description. kWaveMapper opens
-// "default". Options may replace the list by fixed PCM names and add configuration text
+// Devices: the capture devices of the sound cards, in card and device order, each named
+// "card name: device name" and opened through its "plughw:CARD=id,DEV=n" PCM, which is also
+// its device key (the card's id stays the same when other cards come and go). ALSA's plugins
+// are not listed; kWaveMapper opens "default". Options may replace the list by fixed PCM names and add configuration text
 // (pcm definitions) on top of the system's configuration, which is how tests reach ALSA's
 // file and null plugins without touching the user's ~/.asoundrc.
 //
@@ -31,6 +32,7 @@ public:
 
     std::uint32_t DeviceCount() override;
     MMRESULT ProductName(std::uint32_t deviceId, std::string* name) override;
+    MMRESULT DeviceKey(std::uint32_t deviceId, std::string* key) override;
     MMRESULT Open(std::unique_ptr<WaveInDevice>* device, std::uint32_t deviceId,
                   const WaveInFormat& format, sync::Event* event) override;
 

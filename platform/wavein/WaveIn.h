@@ -125,6 +125,12 @@ public:
     virtual std::uint32_t DeviceCount() = 0;
     // MMSYSERR_BADDEVICEID for an id >= DeviceCount().
     virtual MMRESULT ProductName(std::uint32_t deviceId, std::string* name) = 0;
+    // A name for the device that stays the same when other devices come and go (the sound
+    // server's source name, ALSA's card and device); what a chosen device is kept by. By
+    // default the product name. MMSYSERR_BADDEVICEID for an id >= DeviceCount().
+    virtual MMRESULT DeviceKey(std::uint32_t deviceId, std::string* key) {
+        return ProductName(deviceId, key);
+    }
 
     // Opens device `deviceId` (or kWaveMapper) for recording in `format`. On success *device
     // is the open device and `event` has been set once; the event must outlive the device.

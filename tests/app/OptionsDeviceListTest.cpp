@@ -16,6 +16,12 @@ namespace {
 
 using Names = std::vector<std::string>;
 
+Names NamesOf(const std::vector<InputDevice>& devices) {
+    Names names;
+    for (const InputDevice& device : devices) names.push_back(device.name);
+    return names;
+}
+
 // Devices 0 to 3, of which device 1 does not report its name.
 class PartlyAnsweringService final : public wavein::WaveInService {
 public:
@@ -39,13 +45,14 @@ public:
 TEST(OptionsDeviceList, SkipsDevicesThatDoNotAnswerAndAsksAnewEachTime) {
     auto service = std::make_shared<PartlyAnsweringService>();
     const InputDeviceList list = WaveInDeviceList(service);
-    EXPECT_EQ(list(), (Names{"device 0", "device 2", "device 3"}));
+    EXPECT_EQ(NamesOf(list()), (Names{"device 0", "device 2", "device 3"}));
     EXPECT_EQ(list().size(), 3u);
     EXPECT_EQ(service->countCalls, 2);
 }
 
 TEST(OptionsDeviceList, TestInputListsItsOneDevice) {
-    const Names names = WaveInDeviceList(std::make_shared<wavein::TestWaveInService>("tone:440"))();
+    const Names names =
+        NamesOf(WaveInDeviceList(std::make_shared<wavein::TestWaveInService>("tone:440"))());
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(names.front().rfind("Tapewise test input (", 0), 0u) << names.front();
 }
@@ -53,8 +60,12 @@ TEST(OptionsDeviceList, TestInputListsItsOneDevice) {
 TEST(OptionsDeviceList, AlsaListsItsCaptureDevicesInOrder) {
     wavein::AlsaWaveInService::Options options;
     options.pcmNames = {"null", "tapewise_second"};
-    const Names names = WaveInDeviceList(std::make_shared<wavein::AlsaWaveInService>(options))();
+    const std::vector<InputDevice> devices =
+        WaveInDeviceList(std::make_shared<wavein::AlsaWaveInService>(options))();
+    const Names names = NamesOf(devices);
     EXPECT_EQ(names, (Names{"null", "tapewise_second"}));
+    ASSERT_EQ(devices.size(), 2u);
+    EXPECT_EQ(devices[1].key, "tapewise_second") << "each device comes with its key";
 }
 
 TEST(OptionsDeviceList, NoServiceMeansNoDevices) {

@@ -203,7 +203,7 @@ TEST_F(OptionsPagesTest, DeviceListNamesEveryAnsweringDeviceAfterTheSystemChoice
     int calls = 0;
     auto sheet = MakeSheet([&calls] {
         ++calls;
-        return std::vector<std::string>{"HDA Intel PCH", "USB Microphone", "Webcam C920"};
+        return std::vector<InputDevice>{"HDA Intel PCH", "USB Microphone", "Webcam C920"};
     });
     sheet->show();
     auto* list = sheet->MiscPage()->ControlAs<QComboBox>(Page2::kDeviceListId);
@@ -217,6 +217,50 @@ TEST_F(OptionsPagesTest, DeviceListNamesEveryAnsweringDeviceAfterTheSystemChoice
     EXPECT_EQ(calls, 2) << "the list is filled anew with the controls";
     EXPECT_EQ(list->count(), 4);
     EXPECT_EQ(list->currentIndex(), 0);
+}
+
+// The stored key decides which entry is the chosen device, wherever it now is in the list.
+TEST_F(OptionsPagesTest, DeviceListKeepsTheChosenDeviceByItsKey) {
+    const InputDeviceList devices = [] {
+        return std::vector<InputDevice>{{"Webcam C920", "webcam"}, {"HDA Intel PCH", "hda"},
+                                        {"USB Microphone", "usb"}};
+    };
+    struct Case {
+        const char* stored;
+        int shown;
+        const char* position;  // after OK without a change
+        const char* key;
+    };
+    for (const Case& c : {Case{"RecordingDevice=1\nRecordingDeviceName=usb\n", 3, "3", "usb"},
+                          Case{"RecordingDevice=2\nRecordingDeviceName=gone\n", -1, "2", "gone"},
+                          Case{"RecordingDevice=2\n", 2, "2", "hda"}}) {
+        settings_.reset();  // read the file anew
+        WriteFile(std::string("[Others]\nOptActivePage=2\n") + c.stored);
+        auto sheet = MakeSheet(devices);
+        sheet->show();
+        auto* list = sheet->MiscPage()->ControlAs<QComboBox>(Page2::kDeviceListId);
+        EXPECT_EQ(list->currentIndex(), c.shown) << c.stored;
+        sheet->OkButton()->click();
+        EXPECT_EQ(FileValue(item::RecordingDevice), c.position) << c.stored;
+        EXPECT_EQ(FileValue(item::RecordingDeviceName), c.key) << c.stored;
+    }
+    settings_.reset();
+    WriteFile("[Others]\nOptActivePage=2\nRecordingDevice=1\nRecordingDeviceName=webcam\n");
+    auto sheet = MakeSheet(devices);
+    sheet->show();
+    sheet->MiscPage()->ControlAs<QComboBox>(Page2::kDeviceListId)->setCurrentIndex(3);
+    sheet->OkButton()->click();
+    EXPECT_EQ(FileValue(item::RecordingDevice), "3");
+    EXPECT_EQ(FileValue(item::RecordingDeviceName), "usb") << "the chosen entry's key is kept";
+    sheet.reset();
+    settings_.reset();
+    WriteFile("[Others]\nOptActivePage=2\nRecordingDevice=3\nRecordingDeviceName=usb\n");
+    sheet = MakeSheet(devices);
+    sheet->show();
+    sheet->MiscPage()->ControlAs<QComboBox>(Page2::kDeviceListId)->setCurrentIndex(0);
+    sheet->OkButton()->click();
+    EXPECT_EQ(FileValue(item::RecordingDevice), "0");
+    EXPECT_EQ(FileValue(item::RecordingDeviceName), "") << "the system's choice has no key";
 }
 
 TEST_F(OptionsPagesTest, DeviceListFromTheWaveInput) {

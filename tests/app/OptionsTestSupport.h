@@ -65,7 +65,7 @@ protected:
 
     // A new sheet over Settings(), with two input devices unless told otherwise.
     std::unique_ptr<COptionsPropertySheet> MakeSheet(InputDeviceList devices = [] {
-        return std::vector<std::string>{"Mic A", "Line B"};
+        return std::vector<InputDevice>{"Mic A", "Line B"};
     }) {
         return std::make_unique<COptionsPropertySheet>(&Settings(), boxes_, std::move(devices));
     }

@@ -90,10 +90,11 @@ TEST_F(SettingsTest, TheItemTableHasEveryKeySectionKindAndDefault) {
         {item::MixerPath, "MixerPath", "Others", Kind::Text, 0, "pavucontrol"},
         {item::MixerArg, "MixerArg", "Others", Kind::Text, 0, "--tab=4"},
         {item::InpFileName, "InpFileName", "FileFormat", Kind::Text, 0, "input_file.wav"},
+        {item::RecordingDeviceName, "RecordingDeviceName", "Others", Kind::Text, 0, ""},
     };
-    ASSERT_EQ(std::size(rows), 31u);
+    ASSERT_EQ(std::size(rows), 32u);
     CSettings s(Path());
-    for (int i = 0; i < 31; ++i) {
+    for (int i = 0; i < 32; ++i) {
         const Row& row = rows[i];
         ASSERT_EQ(row.item, i);
         EXPECT_STREQ(CSettings::Key(i), row.key);
@@ -114,7 +115,7 @@ TEST_F(SettingsTest, TheItemTableHasEveryKeySectionKindAndDefault) {
             }
         }
     }
-    EXPECT_EQ(CSettings::Key(31), nullptr);
+    EXPECT_EQ(CSettings::Key(32), nullptr);
     EXPECT_EQ(CSettings::Key(-1), nullptr);
 }
 
@@ -126,7 +127,7 @@ TEST_F(SettingsTest, FirstStartWritesOnlyTheRunCounterAndTheFirstExitTheRest) {
         EXPECT_EQ(s.SaveAll(), 0);
     }
     const std::string text = ReadWholeFile(Path());
-    for (int i = 1; i < 31; ++i)
+    for (int i = 1; i < 32; ++i)
         EXPECT_NE(text.find(std::string(CSettings::Key(i)) + "="), std::string::npos)
             << CSettings::Key(i);
     EXPECT_EQ(text.find("WAVEFORMATEX_EXT"), std::string::npos);
@@ -146,11 +147,11 @@ TEST_F(SettingsTest, EveryStartRaisesTheRunCounterByOneAndWritesItAtOnce) {
 }
 
 TEST_F(SettingsTest, WhatSaveAllWritesLoadAllReadsBackIdentically) {
-    int expectedInts[31] = {};
-    std::string expectedTexts[31];
+    int expectedInts[32] = {};
+    std::string expectedTexts[32];
     {
         CSettings s(Path());
-        for (int i = 1; i < 31; ++i) {
+        for (int i = 1; i < 32; ++i) {
             if (CSettings::KindOf(i) == Kind::Text) {
                 expectedTexts[i] = "text " + std::to_string(i) + " \xC3\xA4 = [x] ;";
                 if (i == item::DateSep) expectedTexts[i] = " ";  // blanks survive
@@ -170,7 +171,7 @@ TEST_F(SettingsTest, WhatSaveAllWritesLoadAllReadsBackIdentically) {
         s.SaveAll();
     }
     CSettings again(Path());
-    for (int i = 1; i < 31; ++i) {
+    for (int i = 1; i < 32; ++i) {
         if (CSettings::KindOf(i) == Kind::Text) {
             EXPECT_EQ(Text(again, i), expectedTexts[i]) << CSettings::Key(i);
         } else if (i != item::RunCounter) {
@@ -346,19 +347,19 @@ TEST_F(SettingsTest, WrongKindsAndNumbersFailAndChangeNothing) {
     std::uint8_t buffer[4] = {1, 2, 3, 4};
     EXPECT_EQ(s.GetInt(item::FileName, value), -1);
     EXPECT_EQ(s.GetInt(item::WaveFormatExt, value), -1);
-    EXPECT_EQ(s.GetInt(31, value), -1);
+    EXPECT_EQ(s.GetInt(32, value), -1);
     EXPECT_EQ(s.GetInt(-1, value), -1);
     EXPECT_EQ(value, 77);
     EXPECT_EQ(s.SetInt(item::DateSep, 1), -1);
-    EXPECT_EQ(s.SetInt(31, 1), -1);
+    EXPECT_EQ(s.SetInt(32, 1), -1);
     EXPECT_EQ(s.GetString(item::Process, text), -1);
-    EXPECT_EQ(s.GetString(31, text), -1);
+    EXPECT_EQ(s.GetString(32, text), -1);
     EXPECT_EQ(text, "keep");
     EXPECT_EQ(s.SetString(item::RunCounter, "5"), -1);
     EXPECT_EQ(s.ReadStruct(item::FileName, buffer, sizeof buffer), -1);
     EXPECT_EQ(s.WriteStruct(item::Process, buffer, sizeof buffer), -1);
-    EXPECT_EQ(s.ReadStruct(31, buffer, sizeof buffer), -1);
-    EXPECT_EQ(s.SaveItem(31), -1);
+    EXPECT_EQ(s.ReadStruct(32, buffer, sizeof buffer), -1);
+    EXPECT_EQ(s.SaveItem(32), -1);
     EXPECT_EQ(s.SaveItem(-5), -1);
     EXPECT_EQ(Text(s, item::DateSep), "-");
     EXPECT_EQ(Int(s, item::RunCounter), 1);

@@ -373,6 +373,65 @@ TEST_F(RecorderDlgTest, ChoosingTheFirstDeviceStoresOneAndShowsItsName) {
     EXPECT_NE(ReadFile(Path("Tapewise.ini")).find("RecordingDevice=1"), std::string::npos);
 }
 
+TEST_F(RecorderDlgTest, AudioSourceOkWithNothingSelectedKeepsTheStoredDevice) {
+    // Device 5 and its key are not connected: the window opens with no entry selected.
+    WriteSettings("[Others]\nRecordingDevice=5\nRecordingDeviceName=USB Microphone\n");
+    int shownIndex = 0;
+    audioSourceAnswer_ = [&](CAudioSourceDlg& source) {
+        source.OnInitDialog();
+        shownIndex = source.List()->currentIndex();
+        source.accept();
+        return true;
+    };
+    Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
+    dlg.ChooseSource();
+    EXPECT_EQ(shownIndex, -1);
+    const std::string file = ReadFile(Path("Tapewise.ini"));
+    EXPECT_NE(file.find("RecordingDevice=5"), std::string::npos) << file;
+    EXPECT_NE(file.find("RecordingDeviceName=USB Microphone"), std::string::npos) << file;
+    EXPECT_EQ(file.find("RecordingDevice=-1"), std::string::npos) << file;
+}
+
+TEST_F(RecorderDlgTest, ChoosingADeviceKeepsItsKeyAndTheKeyFindsItAgain) {
+    // The first time the device is chosen; the next time the window selects it by its key,
+    // whatever the stored position.
+    int calls = 0;
+    int shownIndex = -2;
+    audioSourceAnswer_ = [&](CAudioSourceDlg& source) {
+        if (++calls == 1) {
+            source.OnInitDialog();
+            source.List()->setCurrentIndex(1);
+            source.accept();
+            return true;
+        }
+        source.selection = 0;
+        source.OnInitDialog();
+        shownIndex = source.List()->currentIndex();
+        return false;
+    };
+    Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
+    std::string key;
+    ASSERT_EQ(dlg.Recorder().WaveIn().DeviceKey(0, &key), wavein::MMSYSERR_NOERROR);
+    dlg.ChooseSource();
+    EXPECT_NE(ReadFile(Path("Tapewise.ini")).find("RecordingDeviceName=" + key), std::string::npos);
+    dlg.ChooseSource();
+    EXPECT_EQ(shownIndex, 1);
+}
+
+TEST_F(RecorderDlgTest, AStoredInputThatIsNotConnectedIsNamedAndNothingIsRecorded) {
+    // Position 1 is there (the test input), but the device kept by its key is not.
+    WriteSettings("[Others]\nRecordingDevice=1\nRecordingDeviceName=USB Microphone\n");
+    Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
+    EXPECT_EQ(Text(Dlg::kIdSource), "USB Microphone");
+    EXPECT_EQ(boxes_.Count(), 0u) << "no message before a recording is asked for";
+    Click(Dlg::kIdRecord);
+    ASSERT_TRUE(WaitUntil([&] { return boxes_.Count() == 1u; }));
+    EXPECT_EQ(boxes_.Shown()[0].text, "The audio input 'USB Microphone' is not connected.");
+    EXPECT_FALSE(std::filesystem::exists(Path("take.wav")));
+    EXPECT_TRUE(dlg.Control(Dlg::kIdRecord)->isEnabled());
+    EXPECT_NE(dlg.windowTitle(), "take.wav - Tapewise");
+}
+
 TEST_F(RecorderDlgTest, RecordingDeviceMinusOneIsRefusedWithAMessage) {
     WriteSettings("[Others]\nRecordingDevice=-1\n");
     Make(NamedFormatRun(Path("take.wav")));

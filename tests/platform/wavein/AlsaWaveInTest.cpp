@@ -88,7 +88,7 @@ TEST(AlsaWaveIn, MissingDeviceGivesBadDeviceWithAlsasReason) {
     EXPECT_EQ(service.PcmName(kWaveMapper), "default");
 }
 
-TEST(AlsaWaveIn, HintListHasOneLineNamesWithoutDefault) {
+TEST(AlsaWaveIn, ListHoldsCaptureHardwareByCardAndDeviceOnly) {
     AlsaWaveInService service;
     const std::uint32_t count = service.DeviceCount();
     for (std::uint32_t id = 0; id < count; ++id) {
@@ -96,7 +96,11 @@ TEST(AlsaWaveIn, HintListHasOneLineNamesWithoutDefault) {
         ASSERT_EQ(service.ProductName(id, &name), MMSYSERR_NOERROR);
         EXPECT_FALSE(name.empty());
         EXPECT_EQ(name.find('\n'), std::string::npos);
-        EXPECT_NE(service.PcmName(id), "default");
+        EXPECT_NE(name.find(": "), std::string::npos) << "card name: device name";
+        EXPECT_EQ(service.PcmName(id).rfind("plughw:CARD=", 0), 0u) << service.PcmName(id);
+        std::string key;
+        ASSERT_EQ(service.DeviceKey(id, &key), MMSYSERR_NOERROR);
+        EXPECT_EQ(key, service.PcmName(id));
     }
     std::string name;
     EXPECT_EQ(service.ProductName(count, &name), MMSYSERR_BADDEVICEID);

@@ -1,5 +1,6 @@
 // The wave input contract the recording thread relies on, run against every implementation
-// that can be opened here: the built-in test input and ALSA's null device.
+// that can be opened here: the built-in test input, ALSA's null device and a PulseAudio server
+// the test starts for itself (device 0 there is the monitor of its null sink).
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,9 @@
 #include <string>
 
 #include "platform/wavein/AlsaWaveIn.h"
+#include "platform/wavein/PulseWaveIn.h"
 #include "platform/wavein/TestWaveIn.h"
+#include "tests/platform/wavein/PulseServer.h"
 #include "tests/platform/wavein/WaveInTestSupport.h"
 
 namespace tw::wavein {
@@ -29,6 +32,12 @@ std::ostream& operator<<(std::ostream& out, const Implementation& i) { return ou
 class WaveInContract : public ::testing::TestWithParam<Implementation> {
 protected:
     void SetUp() override {
+        if (GetParam().name == "Pulse") {
+            std::string why;
+            if (!server_.Start({"module-null-sink sink_name=speakers"}, &why)) {
+                GTEST_SKIP() << "no PulseAudio server here: " << why;
+            }
+        }
         service_ = GetParam().make();
         const MMRESULT result = service_->Open(&device_, 0, Pcm(8000, 1, 16), &event_);
         if (result != MMSYSERR_NOERROR && GetParam().name == "AlsaNull") {
@@ -46,6 +55,7 @@ protected:
         }
     }
 
+    testing::PulseServer server_;  // declared first: ends after the device
     std::shared_ptr<WaveInService> service_;
     sync::Event event_;
     std::unique_ptr<WaveInDevice> device_;
@@ -134,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
                            AlsaWaveInService::Options options;
                            options.pcmNames = {"null"};
                            return std::make_shared<AlsaWaveInService>(options);
-                       }}),
+                       }},
+        Implementation{"Pulse", [] { return std::make_shared<PulseWaveInService>(); }}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
