@@ -524,7 +524,7 @@ void CRecorderDlg::OnRecord() {
     StoreFastMode();
     ApplyTemplate();
     if (location_.PrepareForRecording() != 0) return;
-    converter_->SetFileName(location_.ExpandedName());
+    converter_->SetOutputFile(location_.ExpandedName(), location_.TakePreparedFile());
     recorder_->SetupHeaders();
     cycleRunning_ = true;
     converter_->Worker().RequestStart();
