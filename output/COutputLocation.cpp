@@ -182,7 +182,7 @@ int COutputLocation::PrepareForRecording() {
         case OverwriteAction::Ask:
             policy = ExistingFilePolicy::UseCopyName;
             // A file being recorded by another run is not offered for overwriting.
-            if (state.kind == files::PathKind::Regular && !files::IsLockedByOther(expandedName_)) {
+            if (state.kind == files::PathKind::Regular && !RecordingInProgress(expandedName_)) {
                 if (boxes_ != nullptr &&
                     boxes_->Ask(LoadString(1), Printf1(kOverwriteQuestion, expandedName_),
                                 MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::No) {

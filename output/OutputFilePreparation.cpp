@@ -149,6 +149,13 @@ std::string RefusalReason(const files::PathState& state) {
     return std::string(state.viaLink ? "it is a link to a " : "it is a ") + what + ", not a file";
 }
 
+bool RecordingInProgress(const std::string& path) {
+    std::string directory, fileName;
+    SplitDirectory(path, directory, fileName);
+    const FolderNames names(directory);
+    return AnyLocked(path, true, names.Parts(path));
+}
+
 PreparedFile PrepareOutputFile(const std::string& path, ExistingFilePolicy policy) {
     PreparedFile prepared;
     prepared.path = path;
@@ -166,7 +173,10 @@ PreparedFile PrepareOutputFile(const std::string& path, ExistingFilePolicy polic
 
     FolderNames names(directory);
     std::vector<std::uint32_t> parts = names.Parts(path);
-    if (AnyLocked(path, firstExists, parts)) policy = ExistingFilePolicy::UseCopyName;
+    if (AnyLocked(path, firstExists, parts)) {
+        CreateUnderCopyName(path, names, prepared);
+        return prepared;
+    }
 
     if (firstExists) {
         switch (policy) {
@@ -185,9 +195,6 @@ PreparedFile PrepareOutputFile(const std::string& path, ExistingFilePolicy polic
                 CreateUnderCopyName(path, names, prepared);
                 return prepared;
         }
-    } else if (policy == ExistingFilePolicy::UseCopyName && !parts.empty()) {
-        CreateUnderCopyName(path, names, prepared);
-        return prepared;
     }
     // Parts whose first part is gone or replaced would join the new recording's parts.
     if (!parts.empty() && !MoveSeriesAside(path, false, parts, names, prepared.refusal)) {

@@ -42,6 +42,15 @@ struct PreparedFile {
 // when a recording may take the name (nothing there, a regular file or a link to one).
 std::string RefusalReason(const files::PathState& state);
 
+// True when the recording at `path` (its first part or any numbered part) is being recorded
+// by another run: it holds the file's lock.
+bool RecordingInProgress(const std::string& path);
+
+// Under the folder's lock: refuses what RefusalReason refuses; a recording in progress gets
+// a new file under the first free copy name; otherwise the file there is dealt with by
+// `policy`, numbered parts left over are moved aside (to a copy series of their own), and the
+// file is created exclusively (under a copy name, should another program make one at the
+// name in between).
 PreparedFile PrepareOutputFile(const std::string& path, ExistingFilePolicy policy);
 
 }  // namespace tw
