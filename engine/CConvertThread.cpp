@@ -12,7 +12,6 @@
 #include "platform/codec/CodecManager.h"
 #include "platform/codec/CodecResult.h"
 #include "platform/codec/CodecStream.h"
-#include "platform/files/Paths.h"
 #include "platform/sync/Clock.h"
 
 namespace tw {
@@ -117,6 +116,10 @@ void CConvertThread::ReleaseWork() {
 // ---- recording values -------------------------------------------------------------------
 
 void CConvertThread::SetFileName(const std::string& path) { output_->SetFileName(path); }
+void CConvertThread::SetOutputFile(const std::string& path, files::File file) {
+    output_->SetFileName(path);
+    output_->SetPreparedFile(std::move(file));
+}
 std::string CConvertThread::GetFileName() const { return output_->FileName(); }
 
 std::int32_t CConvertThread::GetState() const {
@@ -406,9 +409,9 @@ int CConvertThread::OnStop() {
             output_->Finish(result == 0);
         } else if (recordingStarted_) {
             // The start failed before the file: nothing was recorded, so the empty file the
-            // main window made to test the name goes (the output's totals still count the
-            // previous recording, which must not keep it).
-            files::Remove(output_->FileName());
+            // main window made for it goes (only that file: never another one that took its
+            // name meanwhile).
+            output_->DiscardPrepared();
         }
         recordingStarted_ = false;
         outputStarted_ = false;

@@ -38,6 +38,7 @@
 #include "formats/WaveFormat.h"
 #include "output/CRecordingOutput.h"
 #include "platform/codec/CodecDriver.h"
+#include "platform/files/File.h"
 #include "platform/sync/Mutex.h"
 
 namespace tw {
@@ -67,6 +68,10 @@ public:
 
     // The path of the output file (the expanded name); set before each start.
     void SetFileName(const std::string& path);
+    // The path and the file made for it by the output location (open, empty, locked): the
+    // recording writes into exactly this file. Set before each start; a start that fails
+    // before the file removes it again.
+    void SetOutputFile(const std::string& path, files::File file);
     // The current output file, advanced by splits. Any thread.
     std::string GetFileName() const;
     // The state while an output file is open, otherwise 0. Any thread.

@@ -44,9 +44,22 @@ bool COutputFile::Open() {
         lastError_ = kErrorAlreadyOpen;
         return false;
     }
-    if (const int error = file_.Create(name_); error != 0) {
+    identity_ = files::FileId{};
+    if (given_.IsOpen()) {
+        file_ = std::move(given_);
+        file_.Identity(identity_);
+        int error = file_.Truncate(0);
+        if (error == 0) error = file_.SeekTo(0);
+        if (error != 0) {
+            Fail(error);
+            file_.Close();
+            return false;
+        }
+    } else if (const int error = file_.Create(name_); error != 0) {
         Fail(error);
         return false;
+    } else {
+        file_.Identity(identity_);
     }
     open_.store(true, std::memory_order_release);
     if (!noHeader_) {

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "formats/WaveFormat.h"
 #include "output/CWaveHeader.h"
@@ -39,10 +40,15 @@ public:
     void SetNoHeader(bool noHeader) { noHeader_ = noHeader; }
     void SetFormat(const WAVEFORMATEX_EXT* format) { format_ = format; }
     const std::string& Name() const { return name_; }
+    // The file the next Open records into instead of creating one at the name: open, made by
+    // the caller for this recording (exclusively, so that it is nobody else's). Open truncates
+    // it to nothing first. Given once per Open; a file given to a writer that is not opened
+    // again is closed with the writer.
+    void SetFile(files::File file) { given_ = std::move(file); }
 
-    // Creates the file (an existing one is truncated) and, unless noHeader, writes the header
-    // of an empty file; the position is then the end of the file. A failed header write
-    // closes the file again.
+    // Creates the file (an existing one is truncated), or takes the one given by SetFile, and,
+    // unless noHeader, writes the header of an empty file; the position is then the end of the
+    // file. A failed header write closes the file again.
     bool Open();
 
     // Appends `byteCount` bytes; `bytesWritten` receives what reached the file (also on a
@@ -65,6 +71,10 @@ public:
     // The size of the open file, 0 when closed.
     std::uint64_t CurrentSize() const;
 
+    // The device and inode of the file last opened (kept after the close), so that the caller
+    // can remove exactly that file and never another one put under its name meanwhile.
+    const files::FileId& Identity() const { return identity_; }
+
 private:
     void Fail(int error);
     bool RewriteHeader(bool withInfo);
@@ -72,6 +82,8 @@ private:
     // conversion thread only
     std::string name_;
     files::File file_;
+    files::File given_;
+    files::FileId identity_;
     const WAVEFORMATEX_EXT* format_ = nullptr;
     bool noHeader_ = false;
     std::uint32_t lastError_ = 0;

@@ -2,9 +2,12 @@
 
 #include <climits>
 #include <cstdio>
+#include <utility>
 
 #include "output/FileNameMarkers.h"
 #include "output/FreeSpace.h"
+#include "output/OutputFilePreparation.h"
+#include "output/RecordingSeries.h"
 #include "platform/files/File.h"
 #include "platform/files/Paths.h"
 #include "resources/StringTable.h"
@@ -13,14 +16,6 @@ namespace tw {
 namespace {
 
 constexpr const char* kOverwriteQuestion = "File %s already exists, should it be overwritten ?";
-constexpr const char* kCopyPrefix = "Copy (%i) of ";
-
-// "dir/" and "name.ext" of a path; the directory keeps its trailing "/".
-void SplitDirectory(const std::string& path, std::string& directory, std::string& fileName) {
-    const std::size_t slash = path.find_last_of('/');
-    directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    fileName = slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // "name" and ".ext" of a file name; a leading "." (a hidden file) starts no extension.
 void SplitExtension(const std::string& fileName, std::string& title, std::string& extension) {
@@ -57,16 +52,14 @@ OverwriteAction ChooseOverwriteAction(bool asking, bool unattended, bool overwri
 }
 
 std::string CopyName(const std::string& path) {
-    std::string directory, fileName;
-    SplitDirectory(path, directory, fileName);
     for (int n = 1; n < INT_MAX; ++n) {
-        char prefix[32];
-        std::snprintf(prefix, sizeof prefix, kCopyPrefix, n);
-        std::string candidate = directory + prefix + fileName;
+        std::string candidate = CopyNameFor(path, n);
         if (!files::Exists(candidate)) return candidate;
     }
     return std::string();
 }
+
+COutputLocation::~COutputLocation() { DropPrepared(); }
 
 void COutputLocation::Attach(MessageBoxes& boxes, const OutputLocationSettings& settings,
                              const OutputCommandLine& commandLine) {
@@ -145,41 +138,70 @@ void COutputLocation::ShowFileError(const std::string& reason) {
                 MsgIcon::Error, MsgButtons::Ok);
 }
 
+void COutputLocation::DropPrepared() {
+    if (!prepared_.IsOpen()) return;
+    // Made for a recording that never took it: an empty file of ours goes again.
+    files::FileId id;
+    std::uint64_t size = 0;
+    if (prepared_.Identity(id) == 0 && prepared_.Size(size) == 0 && size == 0) {
+        files::RemoveIfSame(preparedPath_, id);
+    }
+    prepared_.Close();
+}
+
+files::File COutputLocation::TakePreparedFile() { return std::move(prepared_); }
+
 int COutputLocation::PrepareForRecording() {
+    DropPrepared();
     if (!invalidReason_.empty()) {
         ShowFileError(invalidReason_);
         return kCannotCreate;
     }
 
-    switch (ChooseOverwriteAction(settings_.askForOverwrite, commandLine_.present,
-                                  commandLine_.overwrite, files::Exists(expandedName_))) {
-        case OverwriteAction::None:
-            break;
-        case OverwriteAction::Ask:
-            if (boxes_ != nullptr &&
-                boxes_->Ask(LoadString(1), Printf1(kOverwriteQuestion, expandedName_),
-                            MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::No) {
-                return kDeclined;
-            }
-            break;
-        case OverwriteAction::MoveAside: {
-            // A failed move is not reported: the test creation then overwrites the file.
-            const std::string copy = CopyName(expandedName_);
-            if (!copy.empty()) files::Move(expandedName_, copy);
-            break;
+    // Only a regular file (or a link to one) is ever replaced or moved aside; the question is
+    // not even asked about anything else.
+    files::PathState state;
+    if (files::Inspect(expandedName_, state) == 0) {
+        if (const std::string refusal = RefusalReason(state); !refusal.empty()) {
+            ShowFileError(refusal);
+            return kCannotCreate;
         }
     }
 
-    files::File file;
-    if (const int error = file.Create(expandedName_); error != 0) {
-        std::string reason;
-        if (!files::SystemErrorText(static_cast<std::uint32_t>(error), reason)) {
-            reason = "error " + std::to_string(error);
-        }
-        ShowFileError(reason);
+    // The rule decides for a file that is there when the preparation looks, also for one that
+    // appears after this first look; one that appears while nobody could be asked is left
+    // alone and the recording goes under a copy name.
+    ExistingFilePolicy policy = ExistingFilePolicy::Overwrite;
+    switch (ChooseOverwriteAction(settings_.askForOverwrite, commandLine_.present,
+                                  commandLine_.overwrite, true)) {
+        case OverwriteAction::None:
+            break;
+        case OverwriteAction::MoveAside:
+            policy = ExistingFilePolicy::MoveAside;
+            break;
+        case OverwriteAction::Ask:
+            policy = ExistingFilePolicy::UseCopyName;
+            // A file being recorded by another run is not offered for overwriting.
+            if (state.kind == files::PathKind::Regular && !RecordingInProgress(expandedName_)) {
+                if (boxes_ != nullptr &&
+                    boxes_->Ask(LoadString(1), Printf1(kOverwriteQuestion, expandedName_),
+                                MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::No) {
+                    return kDeclined;
+                }
+                policy = ExistingFilePolicy::Overwrite;
+            }
+            break;
+    }
+
+    PreparedFile prepared = PrepareOutputFile(expandedName_, policy);
+    if (!prepared.file.IsOpen()) {
+        ShowFileError(prepared.refusal);
         return kCannotCreate;
     }
-    file.Close();
+    // Recorded under a copy name when the name was in use: that is the file of this recording.
+    expandedName_ = prepared.path;
+    prepared_ = std::move(prepared.file);
+    preparedPath_ = prepared.path;
     return kReady;
 }
 

@@ -2,8 +2,10 @@
 // Turns the file-name template typed by the user into the file that is recorded: expands the
 // date and time markers, forces the extension of the file type, supplies the save dialog's
 // filter, deals with an existing file before recording (ask, overwrite or move it aside to
-// "Copy (n) of <name>") and test-creates the file. Also supplies the file-system size limit
-// and the free space of the output directory.
+// "Copy (n) of <name>", always with its numbered parts) and creates the file the recording
+// is written into (OutputFilePreparation.h: only regular files are replaced, the file is made
+// exclusively, a recording in progress is never touched). Also supplies the file-system size
+// limit and the free space of the output directory.
 //
 // User-interface thread only. Questions and the file-error box go through MessageBoxes::Ask.
 // Settings and command-line flags are plain values handed in by the main window (Attach, and
@@ -13,6 +15,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/files/File.h"
 #include "platform/prompt/MessageBoxes.h"
 
 namespace tw {
@@ -49,6 +52,11 @@ public:
     static constexpr int kDeclined = -1;
     static constexpr int kCannotCreate = -2;
 
+    COutputLocation() = default;
+    ~COutputLocation();
+    COutputLocation(const COutputLocation&) = delete;
+    COutputLocation& operator=(const COutputLocation&) = delete;
+
     // Once, during the main window's initialisation.
     void Attach(MessageBoxes& boxes, const OutputLocationSettings& settings,
                 const OutputCommandLine& commandLine);
@@ -70,9 +78,17 @@ public:
     bool ApplyFileType(const std::string& name, const std::string& formatName);
     bool ApplyFileType(const std::string& name, const std::string& formatName, const std::tm& when);
 
-    // Before recording: the overwrite rule, then the test creation (create, truncate, close).
-    // kReady, kDeclined (the user said No) or kCannotCreate (the file-error box was shown).
+    // Before recording: the overwrite rule, then the creation of the file to record into.
+    // kReady, kDeclined (the user said No) or kCannotCreate (the file-error box was shown,
+    // naming the file and the reason; nothing at the name was changed). Ready: the file is
+    // open and locked here until TakePreparedFile, and ExpandedName() is its path, a copy name
+    // when the name was taken by a recording in progress.
     int PrepareForRecording();
+
+    // The file made by the last PrepareForRecording, for the recording to write into. A file
+    // not taken is removed (while still empty and still under its name) by the next
+    // preparation or the destructor.
+    files::File TakePreparedFile();
 
     const std::string& Template() const { return template_; }
     const std::string& ExpandedName() const { return expandedName_; }
@@ -86,6 +102,7 @@ public:
 
 private:
     void ShowFileError(const std::string& reason);
+    void DropPrepared();
 
     MessageBoxes* boxes_ = nullptr;
     OutputLocationSettings settings_;
@@ -98,6 +115,8 @@ private:
     std::string requiredExtension_;
     std::uint64_t maxFileSize_ = UINT64_MAX;
     bool useExtendedQuery_ = true;
+    files::File prepared_;  // made by PrepareForRecording, until taken
+    std::string preparedPath_;
 };
 
 }  // namespace tw

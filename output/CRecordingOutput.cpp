@@ -1,7 +1,9 @@
 #include "output/CRecordingOutput.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 #include "platform/files/Paths.h"
 
@@ -12,18 +14,6 @@ std::uint64_t SplitSizeBytes(std::int32_t splitSizeValue, std::int32_t splitSize
     std::uint64_t size = static_cast<std::uint64_t>(static_cast<std::int64_t>(splitSizeValue));
     for (std::int32_t step = 0; step < splitSizeUnit && step < 4; ++step) size *= 1024;
     return size;
-}
-
-std::string PartName(const std::string& baseName, std::uint32_t partNumber) {
-    // The extension is looked for in the last path component only: a "." in a directory name
-    // is not the start of an extension.
-    const std::size_t slash = baseName.find_last_of('/');
-    const std::size_t componentStart = slash == std::string::npos ? 0 : slash + 1;
-    const std::size_t dot = baseName.find_last_of('.');
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "_%010lu", static_cast<unsigned long>(partNumber));
-    if (dot == std::string::npos || dot < componentStart) return baseName + suffix;
-    return baseName.substr(0, dot) + suffix + baseName.substr(dot);
 }
 
 CRecordingOutput::CRecordingOutput(OutputEvents& events) : events_(events) {}
@@ -41,6 +31,26 @@ void CRecordingOutput::SetFileName(const std::string& path) {
 std::string CRecordingOutput::FileName() const {
     std::lock_guard<sync::Mutex> lock(nameLock_);
     return fileName_;
+}
+
+void CRecordingOutput::SetPreparedFile(files::File file) {
+    std::lock_guard<sync::Mutex> lock(nameLock_);
+    prepared_ = std::move(file);
+}
+
+files::File CRecordingOutput::TakePrepared() {
+    std::lock_guard<sync::Mutex> lock(nameLock_);
+    return std::move(prepared_);
+}
+
+void CRecordingOutput::DiscardPrepared() {
+    files::File prepared = TakePrepared();
+    if (!prepared.IsOpen()) return;
+    files::FileId id;
+    std::uint64_t size = 0;
+    if (prepared.Identity(id) == 0 && prepared.Size(size) == 0 && size == 0) {
+        files::RemoveIfSame(FileName(), id);
+    }
 }
 
 bool CRecordingOutput::OpenCurrent() {
@@ -64,6 +74,19 @@ bool CRecordingOutput::Start(const OutputSettings& settings, const WAVEFORMATEX_
     lagLimitBytes_ = 0;
     lagBlockBytes_ = 1;
     undescribedBytes_ = 0;
+    seriesLock_.Close();
+    firstId_ = files::FileId{};
+    files::File first = TakePrepared();
+    if (!first.IsOpen()) {
+        if (const int error = first.Create(FileName()); error != 0) {
+            events_.OnFileError(FileOperation::Open, FileName(), static_cast<std::uint32_t>(error));
+            return false;
+        }
+        first.LockExclusive();
+    }
+    first.Identity(firstId_);
+    first.Duplicate(seriesLock_);
+    file_.SetFile(std::move(first));
     if (settings.closePeriod > 0 && !noHeader_ && format != nullptr) {
         lagLimitBytes_ = static_cast<std::uint64_t>(format->format.nAvgBytesPerSec) *
                          static_cast<std::uint64_t>(settings.closePeriod);
@@ -137,14 +160,26 @@ void CRecordingOutput::Split() {
     if (!file_.Close(false)) {
         events_.OnFileError(FileOperation::Close, FileName(), file_.TakeLastError());
     }
+    // Created exclusively: a name that exists (a file of an earlier recording, or one made
+    // just now by another program) is skipped, never truncated.
     std::string candidate;
+    files::File part;
+    int error = 0;
     do {
         ++partNumber_;
         candidate = PartName(baseName_, partNumber_);
-    } while (files::Exists(candidate) && partNumber_ != UINT32_MAX);
+        error = part.CreateExclusive(candidate);
+    } while (error == EEXIST && partNumber_ != UINT32_MAX);
     SetCurrentName(candidate);
     partBytes_ = 0;
     undescribedBytes_ = 0;  // the next part starts with its header
+    if (error != 0) {
+        events_.OnFileError(FileOperation::Open, candidate, static_cast<std::uint32_t>(error));
+        events_.OnSplit(false);
+        return;
+    }
+    part.LockExclusive();
+    file_.SetFile(std::move(part));
     events_.OnSplit(OpenCurrent());
 }
 
@@ -160,7 +195,11 @@ bool CRecordingOutput::Finish(bool conversionOk) {
     if (!closed) events_.OnFileError(FileOperation::Close, FileName(), file_.TakeLastError());
     // A recording that produced no data leaves no file (neither ours nor the empty one of the
     // test creation before the start).
-    if (conversionOk && closed && TotalBytes() == 0) files::Remove(FileName());
+    // (No data means no split: the current file is the first part.)
+    if (conversionOk && closed && TotalBytes() == 0 && firstId_ != files::FileId{}) {
+        files::RemoveIfSame(FileName(), firstId_);
+    }
+    seriesLock_.Close();
     return closed;
 }
 

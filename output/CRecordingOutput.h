@@ -18,7 +18,14 @@
 //
 // Part names: "take.wav" continues in "take_0000000001.wav", "take_0000000002.wav", ...;
 // numbers whose name exists already are skipped. A name without any "." in its last component
-// gets the suffix appended ("take" -> "take_0000000001").
+// gets the suffix appended ("take" -> "take_0000000001"). Every part is created exclusively,
+// so a part is never a file that something else made, and locked while it is written.
+//
+// The first part is the file the main window prepared (SetPreparedFile: made exclusively and
+// locked before the start), so that the recording writes into exactly the file that was made
+// for it, whatever happened to the name meanwhile. Without one (tools, tests of the engine)
+// Start creates the file at the name itself. The first part's lock is kept until Finish,
+// also after splits, so that another run can tell the whole series is being recorded.
 //
 // Failures are handed to OutputEvents together with the writer's error code; the caller turns
 // them into its error report. A split also tells OutputEvents whether the next part opened.
@@ -33,6 +40,8 @@
 
 #include "formats/WaveFormat.h"
 #include "output/COutputFile.h"
+#include "output/RecordingSeries.h"
+#include "platform/files/File.h"
 #include "platform/sync/Mutex.h"
 
 namespace tw {
@@ -65,8 +74,6 @@ struct OutputSettings {
 // per unit step (0 bytes ... 4 TB), in 64-bit arithmetic.
 std::uint64_t SplitSizeBytes(std::int32_t splitSizeValue, std::int32_t splitSizeUnit);
 
-// The name of part `partNumber` of a recording to `baseName` ("_%010lu" before the extension).
-std::string PartName(const std::string& baseName, std::uint32_t partNumber);
 
 class CRecordingOutput {
 public:
@@ -75,6 +82,12 @@ public:
     // The path of the first part; set by the main window before each start.
     void SetFileName(const std::string& path);
     std::string FileName() const;
+    // The file made for the first part (open, empty, locked), handed over with its path before
+    // the start; the recording writes into it.
+    void SetPreparedFile(files::File file);
+    // A start that failed before it reached the file: the prepared file, made for nothing, is
+    // removed (only while its name still names it) and closed.
+    void DiscardPrepared();
 
     // Resets the counters and opens the first part. False (reported as Open) on failure.
     bool Start(const OutputSettings& settings, const WAVEFORMATEX_EXT* format);
@@ -99,6 +112,7 @@ public:
     COutputFile& File() { return file_; }
 
 private:
+    files::File TakePrepared();
     bool OpenCurrent();
     bool WritePiece(const std::uint8_t* data, std::size_t byteCount, std::size_t& written);
     // Brings the header up to date (reported as Close on failure).
@@ -129,6 +143,12 @@ private:
     // main window for its title: guarded by nameLock_
     mutable sync::Mutex nameLock_;
     std::string fileName_;
+    files::File prepared_;  // handed over by the main window, taken by Start
+
+    // conversion thread only: a second descriptor of the first part, which keeps its lock
+    // from the start to Finish
+    files::File seriesLock_;
+    files::FileId firstId_;  // the first part of this recording; zero before it exists
 
     // written by the conversion thread, read by the main window for the size display; a
     // relaxed count is enough, nothing else is published through it

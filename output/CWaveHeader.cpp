@@ -31,6 +31,10 @@ int WriteAll(files::File& file, const std::string& bytes) {
 
 }  // namespace
 
+std::uint32_t CWaveHeader::PadBytes(std::uint64_t dataByteCount) {
+    return static_cast<std::uint32_t>(dataByteCount & 1u);
+}
+
 std::uint32_t CWaveHeader::HeaderSize(const WAVEFORMATEX& format) {
     return 40u + static_cast<std::uint32_t>(kWaveFormatExSize) + format.cbSize;
 }
@@ -50,7 +54,7 @@ CWaveHeader::Sizes CWaveHeader::ComputeSizes(const WAVEFORMATEX& format,
         sizes.sampleCount =
             samples >= 4294967295.0 ? kSaturated : static_cast<std::uint32_t>(samples);
     }
-    sizes.riffSize = Saturate(withInfoList ? riff + listSize + 8 : riff);
+    sizes.riffSize = Saturate(withInfoList ? riff + PadBytes(data) + listSize + 8 : riff);
     return sizes;
 }
 
@@ -96,8 +100,14 @@ bool CWaveHeader::Write(files::File* file, std::uint64_t fileByteCount,
         const std::string list =
             BuildInfoList(FormatNow("%Y.%m.%d %H:%M:%S"), LoadString(1) + " " + LoadString(2));
         listSize = static_cast<std::uint32_t>(list.size()) - 8;
+        // Chunks start on even offsets: behind audio of odd length comes one pad byte, which
+        // counts in the RIFF size but not in the data size.
+        const std::uint64_t headerBytes = HeaderSize(wf);
+        const std::uint64_t dataBytes =
+            fileByteCount > headerBytes ? fileByteCount - headerBytes : 0;
+        const std::string padded = std::string(PadBytes(dataBytes), '\0') + list;
         int error = file->SeekToEnd();
-        if (error == 0) error = WriteAll(*file, list);
+        if (error == 0) error = WriteAll(*file, padded);
         if (error != 0) {
             lastError_ = error;
             // Whatever part of the list reached the file would be read as audio: cut it off,

@@ -5,7 +5,10 @@
 //   "fact" 4 sampleCount "data" dataSize <audio data>   [LIST/INFO at the end of a recording]
 //
 // The header is derived from the format record and the file size only: every byte behind the
-// header (40 + F bytes) counts as audio data. No pad bytes are written.
+// header (40 + F bytes) counts as audio data. The INFO list starts on an even offset, as RIFF
+// readers expect: behind audio data of odd length one zero pad byte comes first, counted in
+// riffSize but not in dataSize. (A format record of odd length gets no pad byte: its record
+// is stored as it is; no codec here makes one.)
 //
 // Sizes beyond 32 bits: while the file is larger than a 32-bit field can describe, riffSize and
 // dataSize hold 0xFFFFFFFF and sampleCount saturates at 0xFFFFFFFF, which readers take as "the
@@ -32,7 +35,7 @@ public:
 
     // The sizes a header gets for a file of `fileByteCount` bytes (the INFO list not counted),
     // and, with `withInfoList`, a list of `listSize` bytes (without its 8-byte chunk head)
-    // appended behind the data.
+    // appended behind the data and its pad byte.
     struct Sizes {
         std::uint32_t riffSize = 0;
         std::uint32_t dataSize = 0;
@@ -40,6 +43,9 @@ public:
     };
     static Sizes ComputeSizes(const WAVEFORMATEX& format, std::uint64_t fileByteCount,
                               bool withInfoList, std::uint32_t listSize);
+
+    // The pad byte behind data of this length: 1 when it is odd.
+    static std::uint32_t PadBytes(std::uint64_t dataByteCount);
 
     // Length of the header for this format: 40 + 18 + cbSize.
     static std::uint32_t HeaderSize(const WAVEFORMATEX& format);

@@ -569,7 +569,7 @@ void CRecorderDlg::OnRecord() {
         return;
     }
     if (location_.PrepareForRecording() != 0) return;
-    converter_->SetFileName(location_.ExpandedName());
+    converter_->SetOutputFile(location_.ExpandedName(), location_.TakePreparedFile());
     recorder_->SetupHeaders();
     cycleRunning_ = true;
     converter_->Worker().RequestStart();

@@ -1,5 +1,7 @@
 #include "ui/ConvertThreadPort.h"
 
+#include <utility>
+
 #include "engine/CConvertThread.h"
 #include "formats/qt/CDriverDetailsDlg.h"
 #include "platform/codec/qt/QtCodecDialogs.h"
@@ -18,6 +20,9 @@ public:
     std::uint64_t BytesWritten() const override { return thread_.TotalBytes(); }
     std::string FileName() const override { return thread_.GetFileName(); }
     void SetFileName(const std::string& path) override { thread_.SetFileName(path); }
+    void SetOutputFile(const std::string& path, files::File file) override {
+        thread_.SetOutputFile(path, std::move(file));
+    }
     void SetFastMode(int flag) override { thread_.SetQuickMode(flag); }
     void SetAllFormats(int flag) override { thread_.SetShowAllFormats(flag); }
     void SetCanRecord(std::function<bool(const WAVEFORMATEX& capture)> canRecord) override {

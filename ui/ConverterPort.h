@@ -15,6 +15,7 @@
 #include <string>
 
 #include "formats/WaveFormat.h"
+#include "platform/files/File.h"
 
 class QWidget;
 
@@ -38,6 +39,9 @@ public:
     // The current output file (advanced by splits); set before each start.
     virtual std::string FileName() const = 0;
     virtual void SetFileName(const std::string& path) = 0;
+    // The path and the file the output location made for it (open, empty, locked), which the
+    // recording then writes into; set before each start instead of SetFileName.
+    virtual void SetOutputFile(const std::string& path, files::File file) = 0;
 
     // QuickConvMode: 1 prefers a real-time (fast) codec stream.
     virtual void SetFastMode(int flag) = 0;

@@ -1,6 +1,7 @@
 #include "platform/files/File.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,17 +86,49 @@ File& File::operator=(File&& other) noexcept {
 
 File::~File() { Close(); }
 
-int File::Create(const std::string& path) {
+int File::Create(const std::string& path) { return OpenNew(path, O_TRUNC); }
+
+int File::CreateExclusive(const std::string& path) { return OpenNew(path, O_EXCL); }
+
+int File::OpenNew(const std::string& path, int extraFlags) {
     if (fd_ >= 0) return EBUSY;
     if (path.find('\0') != std::string::npos) return EINVAL;
     int fd;
     do {
-        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | extraFlags, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return errno;
     // Only a hint; a file system that ignores it changes nothing.
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     fd_ = fd;
+    return 0;
+}
+
+int File::LockExclusive() {
+    if (fd_ < 0) return EBADF;
+    int r;
+    do {
+        r = ::flock(fd_, LOCK_EX | LOCK_NB);
+    } while (r != 0 && errno == EINTR);
+    return r != 0 ? errno : 0;
+}
+
+int File::Duplicate(File& copy) const {
+    if (fd_ < 0) return EBADF;
+    if (copy.fd_ >= 0) return EBUSY;
+    const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return errno;
+    copy.fd_ = fd;
+    return 0;
+}
+
+int File::Identity(FileId& id) const {
+    id = FileId{};
+    if (fd_ < 0) return EBADF;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return errno;
+    id.device = static_cast<std::uint64_t>(st.st_dev);
+    id.inode = static_cast<std::uint64_t>(st.st_ino);
     return 0;
 }
 

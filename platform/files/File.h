@@ -13,6 +13,13 @@
 
 namespace tw::files {
 
+// Which file an open descriptor or a name refers to: the device and inode numbers.
+struct FileId {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+
 class File {
 public:
     File() = default;
@@ -27,7 +34,24 @@ public:
     // Fails with EBUSY when this object already holds a file.
     int Create(const std::string& path);
 
+    // Creates `path` for reading and writing only when nothing exists under that name (EEXIST
+    // otherwise, also for a dangling link: a link is never followed), mode 0666 before the
+    // umask. The file made is new and empty, and nobody else has it open.
+    int CreateExclusive(const std::string& path);
+
     bool IsOpen() const { return fd_ >= 0; }
+
+    // Takes the file's exclusive advisory lock (flock) without waiting: EWOULDBLOCK when
+    // another open of the file holds a lock. Held until every duplicate of this descriptor is
+    // closed. Recordings hold it so that another run can tell a file is being recorded.
+    int LockExclusive();
+
+    // A second descriptor for the same open file (sharing position and lock) into `copy`,
+    // which must be closed.
+    int Duplicate(File& copy) const;
+
+    // The device and inode of the open file.
+    int Identity(FileId& id) const;
 
     // Writes `byteCount` bytes at the current position. Normally one system call; a short
     // write (a full disk, a signal) is continued until every byte is written or a call fails.
@@ -57,6 +81,8 @@ public:
     int Close();
 
 private:
+    int OpenNew(const std::string& path, int extraFlags);
+
     int fd_ = -1;
 };
 

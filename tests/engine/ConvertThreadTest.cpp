@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <unistd.h>
 
 #include "engine/CConvertThread.h"
 #include "formats/WaveFormatRecord.h"
@@ -18,7 +19,9 @@
 #include "platform/codec/CodecResult.h"
 #include "platform/codec/CodecStream.h"
 #include "platform/files/FaultInjection.h"
+#include "platform/files/File.h"
 #include "tests/engine/ConvertTestSupport.h"
+#include "tests/output/OutputTestSupport.h"
 #include "tests/platform/codec/CodecTestSupport.h"
 
 namespace tw::testing {
@@ -598,8 +601,10 @@ TEST_F(StartFailure, StreamThatCannotOpenIsReportedAndTheStopStillCompletes) {
     log_.clear();
     // An MP3 record at a rate no encoder takes.
     converter_->OutputFormat()->format.nSamplesPerSec = 12345;
-    std::ofstream(FilePath()).close();
-    converter_->SetFileName(FilePath());
+    // The file made for the recording, as the main window hands it over.
+    files::File prepared;
+    ASSERT_EQ(prepared.CreateExclusive(FilePath()), 0);
+    converter_->SetOutputFile(FilePath(), std::move(prepared));
     converter_->RequestStart();
     ASSERT_TRUE(PumpUntil([](const PostedMessage& m) { return m.message == WM_ENGINE_ERROR; }));
     StopRecording();
@@ -610,7 +615,18 @@ TEST_F(StartFailure, StreamThatCannotOpenIsReportedAndTheStopStillCompletes) {
     EXPECT_EQ(shown[0].caption, "Tapewise - acmStreamOpen");
     EXPECT_EQ(shown[0].text, "The requested operation cannot be performed.");
     EXPECT_EQ(converter_->GetState(), CConvertThread::kStateIdle);
-    EXPECT_FALSE(test::FileExists(FilePath())) << "the empty test-created file is removed";
+    EXPECT_FALSE(test::FileExists(FilePath())) << "the empty file made for it is removed";
+
+    // Only that file: one that took its name meanwhile is not the recording's to remove.
+    log_.clear();
+    ASSERT_EQ(prepared.CreateExclusive(FilePath()), 0);
+    ASSERT_EQ(::unlink(FilePath().c_str()), 0);
+    test::WriteAll(FilePath(), {7, 7, 7});
+    converter_->SetOutputFile(FilePath(), std::move(prepared));
+    converter_->RequestStart();
+    ASSERT_TRUE(PumpUntil([](const PostedMessage& m) { return m.message == WM_ENGINE_ERROR; }));
+    StopRecording();
+    EXPECT_EQ(test::ReadAll(FilePath()), (std::vector<std::uint8_t>{7, 7, 7}));
 }
 
 TEST_F(StartFailure, FileThatCannotBeCreatedIsReportedUnderOutFileOpen) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -106,6 +107,117 @@ ProbeResult Probe(const std::string& path) {
         if (key == "duration" && value != "N/A") result.durationSeconds = std::stod(value);
     }
     return result;
+}
+
+std::string ProbeTags(const std::string& path) {
+    const std::string command =
+        "ffprobe -v error -show_entries format_tags -of default=noprint_wrappers=1 '" + path +
+        "' 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return std::string();
+    std::vector<std::string> tags;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        std::string tag = line;
+        while (!tag.empty() && (tag.back() == '\n' || tag.back() == '\r')) tag.pop_back();
+        if (tag.rfind("TAG:", 0) == 0) tag.erase(0, 4);
+        if (!tag.empty()) tags.push_back(tag);
+    }
+    ::pclose(pipe);
+    std::sort(tags.begin(), tags.end());
+    std::string out;
+    for (const std::string& tag : tags) out += tag + "\n";
+    return out;
+}
+
+namespace {
+
+// Walks the chunks in [begin, end) into `chunks`; a problem text, or empty.
+std::string WalkChunks(const std::vector<std::uint8_t>& bytes, std::size_t begin, std::size_t end,
+                       std::vector<RiffChunk>& chunks) {
+    std::size_t at = begin;
+    while (at < end) {
+        if (at % 2 != 0) return "a chunk starts at the odd offset " + std::to_string(at);
+        if (at + 8 > end) return "a chunk head is cut off at " + std::to_string(at);
+        RiffChunk chunk;
+        chunk.id = TagAt(bytes, at);
+        chunk.size = U32At(bytes, at + 4);
+        chunk.dataOffset = at + 8;
+        if (chunk.dataOffset + chunk.size > end) {
+            return "chunk '" + chunk.id + "' at " + std::to_string(at) + " declares " +
+                   std::to_string(chunk.size) + " bytes, " +
+                   std::to_string(end - chunk.dataOffset) + " are there";
+        }
+        chunks.push_back(chunk);
+        at = chunk.dataOffset + chunk.size;
+        if (chunk.size % 2 != 0) {
+            if (at == end) break;  // the last chunk may end the file without its pad byte
+            if (bytes[at] != 0) return "the pad byte behind '" + chunk.id + "' is not zero";
+            ++at;
+        }
+    }
+    return at == end ? std::string() : "the chunks run past the end";
+}
+
+}  // namespace
+
+const RiffChunk* RiffWalk::Find(const std::string& id) const {
+    for (const RiffChunk& chunk : chunks) {
+        if (chunk.id == id) return &chunk;
+    }
+    return nullptr;
+}
+
+std::string RiffWalk::InfoText(const std::vector<std::uint8_t>& bytes,
+                               const std::string& id) const {
+    for (const RiffChunk& chunk : info) {
+        if (chunk.id != id) continue;
+        std::string text(bytes.begin() + static_cast<std::ptrdiff_t>(chunk.dataOffset),
+                         bytes.begin() + static_cast<std::ptrdiff_t>(chunk.dataOffset + chunk.size));
+        if (!text.empty() && text.back() == '\0') text.pop_back();
+        return text;
+    }
+    return std::string();
+}
+
+std::string RiffWalk::Ids() const {
+    std::string out;
+    for (const RiffChunk& chunk : chunks) {
+        if (!out.empty()) out += " ";
+        out += chunk.id;
+        if (chunk.id == "LIST") {
+            out += "(";
+            for (std::size_t i = 0; i < info.size(); ++i) out += (i ? " " : "") + info[i].id;
+            out += ")";
+        }
+    }
+    return out;
+}
+
+RiffWalk WalkRiff(const std::vector<std::uint8_t>& bytes) {
+    RiffWalk walk;
+    if (bytes.size() < 12 || TagAt(bytes, 0) != "RIFF" || TagAt(bytes, 8) != "WAVE") {
+        walk.problem = "no RIFF WAVE head";
+        return walk;
+    }
+    if (U32At(bytes, 4) + 8ull != bytes.size()) {
+        walk.problem = "the RIFF size " + std::to_string(U32At(bytes, 4)) + " + 8 is not the " +
+                       std::to_string(bytes.size()) + " bytes of the file";
+        return walk;
+    }
+    walk.problem = WalkChunks(bytes, 12, bytes.size(), walk.chunks);
+    if (!walk.problem.empty()) return walk;
+    for (const RiffChunk& chunk : walk.chunks) {
+        if (chunk.id != "LIST") continue;
+        if (chunk.size < 4 || TagAt(bytes, chunk.dataOffset) != "INFO") {
+            walk.problem = "a LIST chunk that is not INFO";
+            return walk;
+        }
+        walk.problem =
+            WalkChunks(bytes, chunk.dataOffset + 4, chunk.dataOffset + chunk.size, walk.info);
+        if (!walk.problem.empty()) walk.problem = "inside LIST: " + walk.problem;
+    }
+    return walk;
 }
 
 WAVEFORMATEX_EXT CdFormat() {

@@ -63,6 +63,31 @@ struct ProbeResult {
 bool HaveFfprobe();
 ProbeResult Probe(const std::string& path);
 
+// The container's tags as ffprobe reads them ("date=...", "encoder=..." lines, sorted);
+// empty when it finds none.
+std::string ProbeTags(const std::string& path);
+
+// A RIFF file walked the way a strict reader walks it: "RIFF" with the file's size - 8,
+// "WAVE", then chunks one after the other, each starting on an even offset (a chunk of odd
+// length is followed by a pad byte; only the last chunk of the file may end without one),
+// none running past the RIFF size, nothing left over; a LIST/INFO chunk is walked the same
+// way inside.
+struct RiffChunk {
+    std::string id;
+    std::size_t dataOffset = 0;
+    std::uint32_t size = 0;
+};
+struct RiffWalk {
+    std::string problem;            // empty: every rule holds
+    std::vector<RiffChunk> chunks;  // the top level, in order
+    std::vector<RiffChunk> info;    // inside LIST/INFO
+    const RiffChunk* Find(const std::string& id) const;
+    // The text of an INFO entry without its terminating zero; empty when there is none.
+    std::string InfoText(const std::vector<std::uint8_t>& bytes, const std::string& id) const;
+    std::string Ids() const;  // "fmt fact data LIST(ICRD ISFT)", for messages
+};
+RiffWalk WalkRiff(const std::vector<std::uint8_t>& bytes);
+
 // PCM 44100 Hz 16-bit stereo as an output format record.
 WAVEFORMATEX_EXT CdFormat();
 

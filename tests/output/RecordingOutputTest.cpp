@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "output/CRecordingOutput.h"
+#include "output/OutputFilePreparation.h"
+#include "platform/files/Paths.h"
 #include "tests/output/OutputTestSupport.h"
 
 namespace tw {
@@ -283,6 +285,47 @@ TEST_F(RecordingOutputTest, FailedSplitLeavesNoFileAndLaterWritesFailWithBadHand
     EXPECT_EQ(events_.errors[2].operation, FileOperation::Write);
     EXPECT_EQ(events_.errors[2].code, static_cast<std::uint32_t>(EBADF));
     EXPECT_TRUE(output_.Finish(true));
+}
+
+TEST_F(RecordingOutputTest, TheRecordingGoesIntoTheFileMadeForItWhateverHappenedToTheName) {
+    const std::string path = dir_.File("take.wav");
+    files::File prepared;
+    ASSERT_EQ(prepared.CreateExclusive(path), 0);
+    ASSERT_EQ(prepared.LockExclusive(), 0);
+    output_.SetFileName(path);
+    output_.SetPreparedFile(std::move(prepared));
+    // Between the preparation and the start the name was given to another file.
+    ASSERT_EQ(::rename(path.c_str(), dir_.File("moved.wav").c_str()), 0);
+    test::WriteAll(path, {9, 9, 9});
+    ASSERT_TRUE(output_.Start({0, 0, 0}, &format_));
+    WriteBytes(400);
+    ASSERT_TRUE(output_.Finish(true));
+    EXPECT_EQ(test::ReadAll(path), (std::vector<std::uint8_t>{9, 9, 9}));
+    const auto recorded = test::ReadAll(dir_.File("moved.wav"));
+    ASSERT_EQ(recorded.size(), 58u + 400u + 62u);
+    EXPECT_EQ(U32At(recorded, 54), 400u);
+
+    // An empty recording removes its own file only, never one that took the name.
+    ASSERT_EQ(prepared.CreateExclusive(dir_.File("empty.wav")), 0);
+    output_.SetFileName(dir_.File("empty.wav"));
+    output_.SetPreparedFile(std::move(prepared));
+    ASSERT_TRUE(output_.Start({0, 0, 0}, &format_));
+    ASSERT_EQ(::rename(dir_.File("empty.wav").c_str(), dir_.File("aside.wav").c_str()), 0);
+    test::WriteAll(dir_.File("empty.wav"), {5});
+    ASSERT_TRUE(output_.Finish(true));
+    EXPECT_EQ(test::ReadAll(dir_.File("empty.wav")), (std::vector<std::uint8_t>{5}));
+}
+
+TEST_F(RecordingOutputTest, TheWholeSeriesShowsAsInProgressUntilTheLastPartIsClosed) {
+    const std::string path = dir_.File("series.wav");
+    ASSERT_TRUE(Start("series.wav", {500, 0, 0}));
+    EXPECT_TRUE(RecordingInProgress(path));
+    WriteBytes(600);  // into part 1: the first part is closed, its lock is kept
+    ASSERT_EQ(output_.PartNumber(), 1u);
+    EXPECT_TRUE(files::IsLockedByOther(path));
+    EXPECT_TRUE(files::IsLockedByOther(PartName(path, 1)));
+    ASSERT_TRUE(output_.Finish(true));
+    EXPECT_FALSE(RecordingInProgress(path));
 }
 
 TEST_F(RecordingOutputTest, MainWindowReadsNameAndSizeWhileTheRecordingSplits) {

@@ -101,6 +101,52 @@ TEST(WaveHeader, Mp3FormatMatchesWorkedExample) {
     EXPECT_EQ(U32At(bytes, 66), 960000u);
 }
 
+// Data of every length parity, with and without the INFO list, through the writer's own
+// header code: a strict reader finds every chunk, and ffprobe the tags.
+TEST(WaveHeader, AStrictReaderFindsEveryChunkAndTheTagsBehindDataOfAnyLength) {
+    test::TempDir dir;
+    struct Case {
+        const char* name;
+        WAVEFORMATEX_EXT format;
+        std::size_t dataBytes;
+    };
+    const Case cases[] = {
+        {"pcm-even", test::CdFormat(), 176400},
+        {"pcm-odd", test::CdFormat(), 176401},
+        {"pcm-empty", test::CdFormat(), 0},
+        {"pcm-one", test::CdFormat(), 1},
+        {"mp3-odd", Mp3Format128(), 418377},  // an MP3 stream of odd length, as recorded
+        {"mp3-even", Mp3Format128(), 418378},
+    };
+    for (const Case& c : cases) {
+        for (const bool withInfo : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (withInfo ? " with INFO" : ""));
+            const std::string path = dir.File(std::string(c.name) + ".wav");
+            const auto bytes = WriteFile(path, c.format, c.dataBytes, withInfo);
+            const test::RiffWalk walk = test::WalkRiff(bytes);
+            ASSERT_EQ(walk.problem, "") << walk.Ids();
+            EXPECT_EQ(walk.Ids(), withInfo ? "fmt  fact data LIST(ICRD ISFT)" : "fmt  fact data");
+            const test::RiffChunk* data = walk.Find("data");
+            ASSERT_NE(data, nullptr);
+            EXPECT_EQ(data->size, c.dataBytes) << "the pad byte is no audio";
+            EXPECT_EQ(data->dataOffset, CWaveHeader::HeaderSize(c.format.format));
+            if (withInfo) {
+                EXPECT_EQ(walk.InfoText(bytes, "ISFT"), "Tapewise 1.51");
+                EXPECT_EQ(walk.InfoText(bytes, "ICRD").size(), 19u);
+            }
+            if (!test::HaveFfprobe() || c.dataBytes == 0) continue;
+            const std::string tags = test::ProbeTags(path);
+            if (withInfo) {
+                EXPECT_NE(tags.find("encoder=Tapewise 1.51\n"), std::string::npos) << tags;
+                EXPECT_NE(tags.find("date=" + walk.InfoText(bytes, "ICRD")), std::string::npos)
+                    << tags;
+            } else {
+                EXPECT_EQ(tags, "");
+            }
+        }
+    }
+}
+
 TEST(WaveHeader, SizeRulesAsATable) {
     const WAVEFORMATEX pcm = test::CdFormat().format;
     struct Case {
@@ -120,6 +166,9 @@ TEST(WaveHeader, SizeRulesAsATable) {
         // Past what 32 bits describe: saturated, readers play to the end of the file.
         {4294967296ull + 58, false, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, 1073741824u},
         {4294967303ull, true, 54, 0xFFFFFFFFu, 4294967245u, 1073741811u},
+        // Odd data: the pad byte before the list counts in the RIFF size only.
+        {176459, true, 54, 176514, 176401, 44100},
+        {59, true, 54, 114, 1, 0},
         {40000000000ull, false, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu},
     };
     for (const Case& c : cases) {

@@ -124,7 +124,7 @@ WaveCheck CheckWave(const std::string& path) {
             check.dataBytes = static_cast<std::uint32_t>(size);
             check.dataEnd = at + 8 + size;
         }
-        at += 8 + size;
+        at += 8 + size + (size & 1);  // chunks start on even offsets
     }
     if (check.dataEnd == 0 || check.avgBytesPerSec == 0) check.problem = "no fmt or data chunk";
     return check;
