@@ -42,6 +42,7 @@ FormatRecord Pick(const std::vector<FormatRecord>& formats) {
         const auto f = r.Fields();
         long score = -std::labs(static_cast<long>(f.sampleRate) - 44100) * 100000;
         score += f.channels == 2 ? 50000 : 0;
+        score += f.bitsPerSample == 16 ? 20000 : 0;
         score -= std::labs(static_cast<long>(f.avgBytesPerSec) - 16000) / 10;
         if (first || score > bestScore) {
             best = r;
