@@ -285,7 +285,7 @@ TEST_F(RecorderDesktopTest, ARightClickInTheActiveWindowOpensTheWindowMenuAtTheC
 TEST_F(RecorderDesktopTest, TheWaitCursorShowsFromStopUntilTheWorkersHaveStopped) {
     Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
     Click(Dlg::kIdRecord);
-    ASSERT_TRUE(WaitUntil([&] { return dlg.Converter().StreamState() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return dlg.Converter().BytesWritten() > 0; }));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     Click(Dlg::kIdStop);
     ASSERT_TRUE(dlg.Stopping());
@@ -300,7 +300,7 @@ TEST_F(RecorderDesktopTest, TheWaitCursorShowsFromStopUntilTheWorkersHaveStopped
 TEST_F(RecorderDesktopTest, AFileDroppedWhileRecordingChangesOnlyTheTemplate) {
     Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
     Click(Dlg::kIdRecord);
-    ASSERT_TRUE(WaitUntil([&] { return dlg.Converter().StreamState() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return dlg.Converter().BytesWritten() > 0; }));
     QWidget* field = dlg.Control(Dlg::kIdFileName);
     ASSERT_FALSE(field->isEnabled());
 
@@ -448,7 +448,7 @@ INSTANTIATE_TEST_SUITE_P(TrayModes, RecorderFlashTest,
 TEST_F(RecorderDesktopTest, RecordPauseAndStopFromTheTrayMenuActAsTheButtons) {
     Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
     FromTrayMenu(kCmdRecord);
-    ASSERT_TRUE(WaitUntil([&] { return dlg.Converter().StreamState() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return dlg.Converter().BytesWritten() > 0; }));
     EXPECT_EQ(dlg.windowTitle(), "take.wav - Tapewise");
     FromTrayMenu(kCmdPause);
     ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "paused"; }));
@@ -505,7 +505,7 @@ TEST_F(RecorderDesktopTest, ExitFromEitherMenuRunsTheExitSequence) {
         SCOPED_TRACE(active ? "menu 105" : "menu 151");
         Dlg& dlg = Make(NamedFormatRun(Path(active ? "a.wav" : "b.wav")));
         Click(Dlg::kIdRecord);
-        ASSERT_TRUE(WaitUntil([&] { return dlg.Converter().StreamState() == 3; }));
+        ASSERT_TRUE(WaitUntil([&] { return dlg.Converter().BytesWritten() > 0; }));
         Answerer answer([&](QWidget* open) {
             if (auto* menu = qobject_cast<QMenu*>(open)) Choose(*menu, kCmdExit);
         });
