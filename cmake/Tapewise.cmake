@@ -78,7 +78,7 @@ function(tapewise_test name)
     endif()
     add_executable(test_${name} ${T_SOURCES})
     tapewise_test_target(test_${name})
-    target_link_libraries(test_${name} PRIVATE ${T_DEPS} GTest::gtest_main)
+    target_link_libraries(test_${name} PRIVATE ${T_DEPS} tw_test_support GTest::gtest_main)
     # GoogleTest and (for the Qt tests) Qt Widgets are parsed once per build, in the
     # precompiled headers of tapewise_test_pch / tapewise_test_pch_qt.
     if("qt" IN_LIST T_LABELS)

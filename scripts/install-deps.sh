@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format clang-tidy
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
     libasound2-dev libasound2-plugins alsa-utils
     libpulse-dev pulseaudio pulseaudio-utils

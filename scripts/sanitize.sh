@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Tapewise and its tests with clang under a sanitizer and runs every test that can run
-# soundly under it. Any sanitizer report makes the run fail.
+# soundly under it. Any sanitizer report makes the run fail. The build is Debug at -O1: the
+# asserts stay in (NDEBUG is not defined) and the sanitizers still see optimised code.
 #   scripts/sanitize.sh address   # AddressSanitizer + UndefinedBehaviorSanitizer +
 #                                 # LeakSanitizer: every test, the Qt ones included
 #   scripts/sanitize.sh thread    # ThreadSanitizer: every test without Qt
@@ -33,7 +34,8 @@ case "$kind" in
 esac
 build="$root/build-$kind"
 "$root/scripts/build.sh" "$build" -DTAPEWISE_SANITIZE="$kind" -DTAPEWISE_WITH_QT="$qt" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 # The same options reach every child a test starts (the program runs inherit them).
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:exitcode=66:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"

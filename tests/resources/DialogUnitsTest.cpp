@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "resources/DialogUnits.h"
 
 using namespace tw;
@@ -11,6 +13,11 @@ struct Case {
     int x, y, cx, cy;
     PixelRect expected;
 };
+
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << "base " << c.baseX << "x" << c.baseY << ", units (" << c.x << ", " << c.y << ", "
+         << c.cx << ", " << c.cy << ")";
+}
 
 class DialogUnitsTable : public testing::TestWithParam<Case> {};
 

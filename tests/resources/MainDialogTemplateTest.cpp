@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
 #include "resources/MainDialogTemplate.h"
+#include "resources/OptionsPageTemplates.h"
 #include "resources/PictureIds.h"
 
 using namespace tw;
@@ -22,72 +24,64 @@ TEST(MainDialogTemplate, IsFoundByNumberWithItsSizeAndFont) {
     EXPECT_EQ(FindDialogTemplate(4242), nullptr);
 }
 
-TEST(MainDialogTemplate, ControlsKeepTheirIdsClassesTextsAndPositions) {
+// Every control the main window looks up by id is there, with the class and text it expects.
+TEST(MainDialogTemplate, EveryIdTheWindowUsesIsPresentWithItsClassAndText) {
     const DialogTemplate& t = MainDialogTemplate();
     struct Expected {
         int id;
         ControlClass cls;
-        const char* text;
-        int x, y, cx, cy;
+        const char* text;  // null: any text
     };
     const Expected table[] = {
-        {1027, ControlClass::ActiveLabel, nullptr, 56, 4, 148, 8},
-        {1025, ControlClass::BitmapButton, "&Mixer", 210, 2, 16, 12},
-        {1005, ControlClass::ActiveLabel, "choose file format", 56, 17, 142, 16},
-        {1019, ControlClass::BitmapButton, "&Info", 201, 16, 7, 10},
-        {1023, ControlClass::BitmapButton, "&CFG", 201, 25, 7, 10},
-        {1018, ControlClass::BitmapToggle, "&Fast", 210, 15, 8, 20},
-        {1026, ControlClass::BitmapToggle, "&Wave", 219, 15, 7, 20},
-        {1009, ControlClass::Edit, "", 53, 36, 156, 14},
-        {1008, ControlClass::PushButton, "...", 211, 36, 16, 14},
-        {1006, ControlClass::Label, "-", 56, 53, 120, 8},
-        {1007, ControlClass::Label, "-", 56, 61, 101, 8},
-        {1021, ControlClass::Label, "-", 56, 69, 53, 8},
-        {1020, ControlClass::Label, "-", 120, 69, 53, 8},
-        {1014, ControlClass::Label, "-", 54, 77, 28, 8},
-        {1010, ControlClass::Label, "-", 88, 77, 11, 8},
-        {1017, ControlClass::Label, "-", 100, 77, 22, 8},
-        {1013, ControlClass::Label, "-", 124, 77, 20, 8},
-        {1004, ControlClass::ImageStatic, "", 148, 78, 8, 7},
-        {1016, ControlClass::Oscilloscope, "", 181, 58, 45, 22},
-        {1022, ControlClass::BitmapToggle, "BR", 7, 89, 19, 14},
-        {1000, ControlClass::BitmapButton, "&Record", 33, 89, 19, 14},
-        {1002, ControlClass::BitmapButton, "P&ause", 54, 89, 19, 14},
-        {1001, ControlClass::BitmapButton, "&Stop", 75, 89, 19, 14},
-        {1024, ControlClass::BitmapButton, "&Play", 100, 89, 19, 14},
-        {1015, ControlClass::Label, "-", 136, 91, 49, 8},
-        {2, ControlClass::DefaultPushButton, "E&xit", 189, 89, 38, 14},
+        {1034, ControlClass::Label, "Source"},
+        {1027, ControlClass::ActiveLabel, nullptr},
+        {1025, ControlClass::BitmapButton, "&Mixer"},
+        {1005, ControlClass::ActiveLabel, "choose file format"},
+        {1019, ControlClass::BitmapButton, "&Info"},
+        {1023, ControlClass::BitmapButton, "&CFG"},
+        {1018, ControlClass::BitmapToggle, "&Fast"},
+        {1026, ControlClass::BitmapToggle, "&Wave"},
+        {1009, ControlClass::Edit, ""},
+        {1008, ControlClass::PushButton, "..."},
+        {1006, ControlClass::Label, "-"},
+        {1007, ControlClass::Label, "-"},
+        {1021, ControlClass::Label, "-"},
+        {1020, ControlClass::Label, "-"},
+        {1014, ControlClass::Label, "-"},
+        {1010, ControlClass::Label, "-"},
+        {1017, ControlClass::Label, "-"},
+        {1013, ControlClass::Label, "-"},
+        {1004, ControlClass::ImageStatic, ""},
+        {1016, ControlClass::Oscilloscope, ""},
+        {1022, ControlClass::BitmapToggle, "BR"},
+        {1000, ControlClass::BitmapButton, "&Record"},
+        {1002, ControlClass::BitmapButton, "P&ause"},
+        {1001, ControlClass::BitmapButton, "&Stop"},
+        {1024, ControlClass::BitmapButton, "&Play"},
+        {1015, ControlClass::Label, "-"},
+        {2, ControlClass::DefaultPushButton, "E&xit"},
     };
+    std::set<int> expected;
     for (const Expected& e : table) {
+        expected.insert(e.id);
         const ControlTemplate* c = t.Find(e.id);
         ASSERT_NE(c, nullptr) << e.id;
         EXPECT_EQ(c->controlClass, e.cls) << e.id;
         if (e.text) {
             EXPECT_STREQ(c->text, e.text) << e.id;
         }
-        EXPECT_EQ((std::array{c->x, c->y, c->cx, c->cy}), (std::array{e.x, e.y, e.cx, e.cy}))
-            << e.id;
+    }
+    // And nothing else with an id: the window would not know it.
+    for (const ControlTemplate& c : t.controls) {
+        if (c.id != kNoId) {
+            EXPECT_TRUE(expected.count(c.id)) << "unexpected control " << c.id;
+        }
     }
     EXPECT_EQ(std::string(t.Find(1027)->text).find_first_not_of('-'), std::string::npos);
     EXPECT_TRUE(t.Find(1014)->style & kStyleCenter);
     EXPECT_TRUE(t.Find(1013)->style & kStyleRight);
     EXPECT_TRUE(t.Find(1005)->style & kStyleMultiLine);
     EXPECT_EQ(t.Find(kNoId), nullptr);
-}
-
-TEST(MainDialogTemplate, IdsAreUniqueAndEveryControlLiesInsideTheDialog) {
-    const DialogTemplate& t = MainDialogTemplate();
-    std::set<int> ids;
-    for (const ControlTemplate& c : t.controls) {
-        if (c.id != kNoId) {
-            EXPECT_TRUE(ids.insert(c.id).second) << "duplicate " << c.id;
-        }
-        EXPECT_GE(c.x, 0) << c.id;
-        EXPECT_GE(c.y, 0) << c.id;
-        EXPECT_LE(c.x + c.cx, t.cx) << c.id;
-        EXPECT_LE(c.y + c.cy, t.cy) << c.id;
-    }
-    EXPECT_EQ(ids.size(), 27u);
 }
 
 TEST(MainDialogTemplate, TenBitmapButtonsWithTogglesFastWaveAndBR) {
@@ -109,5 +103,55 @@ TEST(MainDialogTemplate, TenBitmapButtonsWithTogglesFastWaveAndBR) {
     }
     EXPECT_EQ(toggles, (std::set<int>{1018, 1022, 1026}));
 }
+
+// Geometry that holds for every dialog: controls of some size, inside the dialog, unique ids,
+// and no control on top of another (a group box frames others and may hold them). Neighbours
+// may share their edge unit: the layouts are pixel layouts rounded to dialog units, and the
+// main window's Info and CFG buttons and its "/" between the two times do.
+class EveryDialogTemplate : public testing::TestWithParam<unsigned> {};
+
+bool Overlap(const ControlTemplate& a, const ControlTemplate& b) {
+    const int across = std::min(a.x + a.cx, b.x + b.cx) - std::max(a.x, b.x);
+    const int down = std::min(a.y + a.cy, b.y + b.cy) - std::max(a.y, b.y);
+    return across > 1 && down > 1;
+}
+
+TEST_P(EveryDialogTemplate, ControlsLieInsideWithUniqueIdsAndNoneOverlaps) {
+    const DialogTemplate* t = FindDialogTemplate(GetParam());
+    ASSERT_NE(t, nullptr);
+    ASSERT_FALSE(t->controls.empty());
+    std::set<int> ids;
+    for (const ControlTemplate& c : t->controls) {
+        if (c.id != kNoId) {
+            EXPECT_TRUE(ids.insert(c.id).second) << "duplicate " << c.id;
+        }
+        EXPECT_GT(c.cx, 0) << c.id;
+        EXPECT_GT(c.cy, 0) << c.id;
+        EXPECT_GE(c.x, 0) << c.id;
+        EXPECT_GE(c.y, 0) << c.id;
+        EXPECT_LE(c.x + c.cx, t->cx) << c.id;
+        EXPECT_LE(c.y + c.cy, t->cy) << c.id;
+    }
+    for (std::size_t i = 0; i < t->controls.size(); ++i) {
+        const ControlTemplate& a = t->controls[i];
+        for (std::size_t j = i + 1; j < t->controls.size(); ++j) {
+            const ControlTemplate& b = t->controls[j];
+            if (a.controlClass == ControlClass::GroupBox ||
+                b.controlClass == ControlClass::GroupBox) {
+                continue;
+            }
+            EXPECT_FALSE(Overlap(a, b)) << "controls " << a.id << " (" << a.x << "," << a.y << " "
+                                        << a.cx << "x" << a.cy << ") and " << b.id << " (" << b.x
+                                        << "," << b.y << " " << b.cx << "x" << b.cy << ") overlap";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, EveryDialogTemplate,
+                         testing::Values(102u, kUserInterfacePageId, kFilePageId, kMiscPageId,
+                                         kAdvancedPageId),
+                         [](const testing::TestParamInfo<unsigned>& info) {
+                             return "Dialog" + std::to_string(info.param);
+                         });
 
 }  // namespace

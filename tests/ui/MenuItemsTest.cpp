@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -59,21 +60,41 @@ TEST_P(PopupMenusInState, Menu105IsTheSameInEveryState) {
                                                              });
 }
 
-std::vector<ExpectedItem> Menu151(bool record, const char* pauseText, bool pause) {
-    return {{1000, "&Record", record}, {1002, pauseText, pause}, {1001, "&Stop", true},
-            {0, "", true},             {2, "E&xit", true}};
+// Menu 151 as the buttons make it: which of Record and Pause are enabled, and the Pause
+// item's text.
+struct Menu151Row {
+    bool record = false;
+    const char* pauseText = "&Pause";
+    bool pause = false;
+};
+
+std::vector<ExpectedItem> Menu151(const Menu151Row& row) {
+    return {{1000, "&Record", row.record},
+            {1002, row.pauseText, row.pause},
+            {1001, "&Stop", true},
+            {0, "", true},
+            {2, "E&xit", true}};
+}
+
+void PrintTo(const StateCase& c, std::ostream* out) {
+    *out << c.name << " (paused " << c.state.paused << ", record " << c.state.recordEnabled
+         << ", pause " << c.state.pauseEnabled << ")";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     RecordingStates, PopupMenusInState,
     testing::Values(
-        StateCase{"NoFormat", {false, false, false}, Menu151(false, "&Pause", false)},
-        StateCase{"Ready", {false, true, false}, Menu151(true, "&Pause", false)},
-        StateCase{"ReadyPauseEnabled", {false, true, true}, Menu151(true, "&Pause", true)},
-        StateCase{"Recording", {false, false, true}, Menu151(false, "&Pause", true)},
-        StateCase{"Paused", {true, false, true}, Menu151(false, "&Continue", true)},
-        StateCase{"PausedPauseDisabled", {true, false, false}, Menu151(false, "&Continue", false)},
-        StateCase{"Stopping", {false, false, false}, Menu151(false, "&Pause", false)}),
+        StateCase{"NoFormat", {}, Menu151({})},
+        StateCase{"Ready", {.recordEnabled = true}, Menu151({.record = true})},
+        StateCase{"ReadyPauseEnabled",
+                  {.recordEnabled = true, .pauseEnabled = true},
+                  Menu151({.record = true, .pause = true})},
+        StateCase{"Recording", {.pauseEnabled = true}, Menu151({.pause = true})},
+        StateCase{"Paused",
+                  {.paused = true, .pauseEnabled = true},
+                  Menu151({.pauseText = "&Continue", .pause = true})},
+        StateCase{"PausedPauseDisabled", {.paused = true}, Menu151({.pauseText = "&Continue"})},
+        StateCase{"Stopping", {}, Menu151({})}),
     [](const testing::TestParamInfo<StateCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <set>
 
 #include "app/CAboutDialog.h"
@@ -399,6 +400,10 @@ struct FlashCase {
     int flash;
     bool alternates;
 };
+
+void PrintTo(const FlashCase& c, std::ostream* out) {
+    *out << "tray mode " << c.trayMode << ", flash " << c.flash;
+}
 
 class RecorderFlashTest : public RecorderDesktopTest,
                           public ::testing::WithParamInterface<FlashCase> {};

@@ -5,9 +5,11 @@
 #include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 
+#include "tests/support/Wait.h"
 #include "ui/CBitmapButtonPlus.h"
 #include "ui/ConvertThreadPort.h"
 
@@ -24,10 +26,13 @@ long long Hundredths(const QString& text) {
 }
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+    // Some callers only give the program a moment and go on either way, so a timeout is not
+    // a failure here; the bound scales like every test deadline (tests/support/Wait.h).
+    const qint64 bound = ScaledDeadline(std::chrono::milliseconds(timeoutMs)).count();
     QElapsedTimer timer;
     timer.start();
     while (!done()) {
-        if (timer.elapsed() > timeoutMs) return false;
+        if (timer.elapsed() > bound) return false;
         // Waits for the next event (timer tick or worker message) up to 20 ms.
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     }

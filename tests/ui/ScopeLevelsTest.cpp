@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "ui/ScopeLevels.h"
@@ -34,6 +35,8 @@ struct UniformCase {
     std::uint8_t expected;
 };
 
+void PrintTo(const UniformCase& c, std::ostream* out) { *out << c.name; }
+
 class UniformLevels : public testing::TestWithParam<UniformCase> {};
 
 TEST_P(UniformLevels, EveryLevelHasTheExpectedValue) {
@@ -53,21 +56,70 @@ TEST_P(UniformLevels, EveryLevelHasTheExpectedValue) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, UniformLevels,
-    testing::Values(UniformCase{"Mono16Silence", false, true, 0, 0},
-                    UniformCase{"Stereo16Silence", true, true, 0, 0},
-                    UniformCase{"Mono16MaxPositive", false, true, 32767, 255},
-                    UniformCase{"Mono16MaxNegative", false, true, -32768, 255},
-                    UniformCase{"Stereo16MaxNegative", true, true, -32768, 255},
-                    UniformCase{"Mono16Half", false, true, 16384, 128},
-                    UniformCase{"Mono16JustBelowFullScale", false, true, 32639, 254},
-                    UniformCase{"Mono8Silence", false, false, 128, 0},
-                    UniformCase{"Stereo8Silence", true, false, 128, 0},
-                    UniformCase{"Mono8MaxNegative", false, false, 0, 255},
-                    UniformCase{"Mono8MaxPositive", false, false, 255, 254},
-                    UniformCase{"Stereo8Quarter", true, false, 160, 64}),
-    [](const testing::TestParamInfo<UniformCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, UniformLevels,
+                         testing::Values(UniformCase{.name = "Mono16Silence",
+                                                     .stereo = false,
+                                                     .sixteenBit = true,
+                                                     .value = 0,
+                                                     .expected = 0},
+                                         UniformCase{.name = "Stereo16Silence",
+                                                     .stereo = true,
+                                                     .sixteenBit = true,
+                                                     .value = 0,
+                                                     .expected = 0},
+                                         UniformCase{.name = "Mono16MaxPositive",
+                                                     .stereo = false,
+                                                     .sixteenBit = true,
+                                                     .value = 32767,
+                                                     .expected = 255},
+                                         UniformCase{.name = "Mono16MaxNegative",
+                                                     .stereo = false,
+                                                     .sixteenBit = true,
+                                                     .value = -32768,
+                                                     .expected = 255},
+                                         UniformCase{.name = "Stereo16MaxNegative",
+                                                     .stereo = true,
+                                                     .sixteenBit = true,
+                                                     .value = -32768,
+                                                     .expected = 255},
+                                         UniformCase{.name = "Mono16Half",
+                                                     .stereo = false,
+                                                     .sixteenBit = true,
+                                                     .value = 16384,
+                                                     .expected = 128},
+                                         UniformCase{.name = "Mono16JustBelowFullScale",
+                                                     .stereo = false,
+                                                     .sixteenBit = true,
+                                                     .value = 32639,
+                                                     .expected = 254},
+                                         UniformCase{.name = "Mono8Silence",
+                                                     .stereo = false,
+                                                     .sixteenBit = false,
+                                                     .value = 128,
+                                                     .expected = 0},
+                                         UniformCase{.name = "Stereo8Silence",
+                                                     .stereo = true,
+                                                     .sixteenBit = false,
+                                                     .value = 128,
+                                                     .expected = 0},
+                                         UniformCase{.name = "Mono8MaxNegative",
+                                                     .stereo = false,
+                                                     .sixteenBit = false,
+                                                     .value = 0,
+                                                     .expected = 255},
+                                         UniformCase{.name = "Mono8MaxPositive",
+                                                     .stereo = false,
+                                                     .sixteenBit = false,
+                                                     .value = 255,
+                                                     .expected = 254},
+                                         UniformCase{.name = "Stereo8Quarter",
+                                                     .stereo = true,
+                                                     .sixteenBit = false,
+                                                     .value = 160,
+                                                     .expected = 64}),
+                         [](const testing::TestParamInfo<UniformCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 struct LengthCase {
     const char* name;
@@ -76,6 +128,8 @@ struct LengthCase {
     std::uint32_t byteCount;
     bool computed;
 };
+
+void PrintTo(const LengthCase& c, std::ostream* out) { *out << c.name; }
 
 class BufferLength : public testing::TestWithParam<LengthCase> {};
 
@@ -91,15 +145,51 @@ TEST_P(BufferLength, ShortBuffersKeepTheOldLevels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BufferLength,
-                         testing::Values(LengthCase{"Stereo8Of511", true, false, 511, false},
-                                         LengthCase{"Stereo8Of510", true, false, 510, false},
-                                         LengthCase{"Stereo8Of512", true, false, 512, true},
-                                         LengthCase{"Mono8Of255", false, false, 255, false},
-                                         LengthCase{"Mono8Of256", false, false, 256, true},
-                                         LengthCase{"Mono16Of511", false, true, 511, false},
-                                         LengthCase{"Mono16Of512", false, true, 512, true},
-                                         LengthCase{"Stereo16Of512", true, true, 512, true},
-                                         LengthCase{"Empty", true, true, 0, false}),
+                         testing::Values(LengthCase{.name = "Stereo8Of511",
+                                                    .stereo = true,
+                                                    .sixteenBit = false,
+                                                    .byteCount = 511,
+                                                    .computed = false},
+                                         LengthCase{.name = "Stereo8Of510",
+                                                    .stereo = true,
+                                                    .sixteenBit = false,
+                                                    .byteCount = 510,
+                                                    .computed = false},
+                                         LengthCase{.name = "Stereo8Of512",
+                                                    .stereo = true,
+                                                    .sixteenBit = false,
+                                                    .byteCount = 512,
+                                                    .computed = true},
+                                         LengthCase{.name = "Mono8Of255",
+                                                    .stereo = false,
+                                                    .sixteenBit = false,
+                                                    .byteCount = 255,
+                                                    .computed = false},
+                                         LengthCase{.name = "Mono8Of256",
+                                                    .stereo = false,
+                                                    .sixteenBit = false,
+                                                    .byteCount = 256,
+                                                    .computed = true},
+                                         LengthCase{.name = "Mono16Of511",
+                                                    .stereo = false,
+                                                    .sixteenBit = true,
+                                                    .byteCount = 511,
+                                                    .computed = false},
+                                         LengthCase{.name = "Mono16Of512",
+                                                    .stereo = false,
+                                                    .sixteenBit = true,
+                                                    .byteCount = 512,
+                                                    .computed = true},
+                                         LengthCase{.name = "Stereo16Of512",
+                                                    .stereo = true,
+                                                    .sixteenBit = true,
+                                                    .byteCount = 512,
+                                                    .computed = true},
+                                         LengthCase{.name = "Empty",
+                                                    .stereo = true,
+                                                    .sixteenBit = true,
+                                                    .byteCount = 0,
+                                                    .computed = false}),
                          [](const testing::TestParamInfo<LengthCase>& info) {
                              return std::string(info.param.name);
                          });

@@ -15,7 +15,8 @@ TEST(InhibitLock, ClosesItsDescriptorOnceWhenReleasedMovedOrDestroyed) {
     InhibitLock second(std::move(first));
     EXPECT_FALSE(first.Held());
     EXPECT_EQ(second.Fd(), fd);
-    second = std::move(second);  // self-move keeps the lock
+    InhibitLock& same = second;  // through a reference: the compiler would warn otherwise
+    second = std::move(same);    // self-move keeps the lock
     EXPECT_TRUE(second.Held());
     {
         InhibitLock third = std::move(second);

@@ -18,6 +18,11 @@ struct AskCase {
     const char* written;
 };
 
+void PrintTo(const AskCase& c, std::ostream* out) {
+    *out << "buttons " << static_cast<int>(c.buttons) << ", answer "
+         << static_cast<int>(c.answer);
+}
+
 class StreamMessageBoxesAsk : public testing::TestWithParam<AskCase> {};
 
 TEST_P(StreamMessageBoxesAsk, AnswersWithTheDefaultAndSaysWhichAnswerWasTaken) {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/shell/DesktopShell.h"
+#include "tests/support/Wait.h"
 
 namespace tw {
 namespace {
@@ -29,14 +30,9 @@ protected:
 
     fs::path Path(const char* name) const { return fs::path(dir_.path().toStdString()) / name; }
 
-    // Waits for a file that a detached program writes; generous, since the machine may be busy.
+    // Waits for a file that a detached program writes.
     static bool WaitForFile(const fs::path& path) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (fs::exists(path)) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+        return test::WaitUntil([&] { return fs::exists(path); }, "the file " + path.string());
     }
 
     QTemporaryDir dir_;

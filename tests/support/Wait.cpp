@@ -1,0 +1,48 @@
+#include "tests/support/Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace tw::test {
+namespace {
+
+std::function<void(int)>& Step() {
+    static std::function<void(int)> step;
+    return step;
+}
+
+}  // namespace
+
+std::chrono::milliseconds ScaledDeadline(std::chrono::milliseconds deadline) {
+    const char* text = std::getenv("TAPEWISE_TEST_TIME_SCALE");
+    if (text == nullptr) return deadline;
+    char* end = nullptr;
+    const long scale = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || scale < 1 || scale > 1000) return deadline;
+    return deadline * scale;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, std::string_view what,
+               std::chrono::milliseconds deadline) {
+    const auto until = std::chrono::steady_clock::now() + ScaledDeadline(deadline);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= until) {
+            ADD_FAILURE() << "timed out waiting for " << what << " ("
+                          << ScaledDeadline(deadline).count() << " ms)";
+            return false;
+        }
+        if (Step()) {
+            Step()(20);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    return true;
+}
+
+void SetWaitStep(std::function<void(int ms)> step) { Step() = std::move(step); }
+
+}  // namespace tw::test
