@@ -158,8 +158,15 @@ bool PulseServer::Start(const std::vector<std::string>& modules, std::string* wh
 std::string PulseServer::Pactl(const std::vector<std::string>& args, bool* ok) {
     std::vector<std::string> argv = {FindProgram("pactl")};
     argv.insert(argv.end(), args.begin(), args.end());
-    const std::string out = folder_ + "/pactl.out";
-    const pid_t pid = Spawn(argv, {"PULSE_SERVER=" + address_, "HOME=" + folder_ + "/home"}, out);
+    return Run(argv, ok);
+}
+
+std::string PulseServer::Run(const std::vector<std::string>& argv, bool* ok) {
+    const std::string out = folder_ + "/run.out";
+    const pid_t pid = Spawn(argv,
+                            {"PULSE_SERVER=" + address_, "HOME=" + folder_ + "/home",
+                             "TAPEWISE_TEST_INPUT="},
+                            out);
     int status = -1;
     if (pid > 0) waitpid(pid, &status, 0);
     if (ok) *ok = pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
