@@ -4,7 +4,8 @@
 //   tapewise-wavein-capture --list
 //   tapewise-wavein-capture [--device N] [--rate HZ] [--channels N] [--bits N]
 //                           [--seconds S] --out FILE
-// --device 0 (the default) is the system's choice; N >= 1 is listed device N - 1.
+// --list prints the entries of the Audio source window, numbered as --device takes them:
+// 0 is "[Use available device]" (the system's choice), then every input that answers.
 
 #include <algorithm>
 #include <cerrno>
@@ -18,11 +19,29 @@
 #include "platform/sync/Event.h"
 #include "platform/wavein/WaveIn.h"
 #include "platform/wavein/WaveInFactory.h"
+#include "resources/StringTable.h"
 
 using namespace tw;
 using namespace tw::wavein;
 
 namespace {
+
+constexpr unsigned kIdsUseAvailableDevice = 1131;
+
+// The device id behind each entry of the Audio source window, entry 0 first.
+std::vector<std::uint32_t> Entries(WaveInService& service, std::vector<std::string>* names) {
+    std::vector<std::uint32_t> ids = {kWaveMapper};
+    names->assign(1, "[" + LoadString(kIdsUseAvailableDevice) + "]");
+    const std::uint32_t count = service.DeviceCount();
+    for (std::uint32_t id = 0; id < count; ++id) {
+        std::string name;
+        if (service.ProductName(id, &name) == MMSYSERR_NOERROR) {
+            ids.push_back(id);
+            names->push_back(name);
+        }
+    }
+    return ids;
+}
 
 int Usage() {
     std::fprintf(stderr,
@@ -58,14 +77,10 @@ int main(int argc, char** argv) {
         if (!ok) return Usage();
     }
     std::shared_ptr<WaveInService> service = CreateWaveInService();
+    std::vector<std::string> names;
+    const std::vector<std::uint32_t> entries = Entries(*service, &names);
     if (list) {
-        const std::uint32_t count = service->DeviceCount();
-        std::printf("0: (the system's choice)\n");
-        for (std::uint32_t id = 0; id < count; ++id) {
-            std::string name;
-            service->ProductName(id, &name);
-            std::printf("%u: %s\n", id + 1, name.c_str());
-        }
+        for (std::size_t n = 0; n < names.size(); ++n) std::printf("%zu: %s\n", n, names[n].c_str());
         return 0;
     }
     if (out.empty() || device < 0 || rate <= 0 || channels <= 0 || seconds <= 0) return Usage();
@@ -79,7 +94,11 @@ int main(int argc, char** argv) {
 
     sync::Event event;
     std::unique_ptr<WaveInDevice> wave;
-    const std::uint32_t id = device == 0 ? kWaveMapper : static_cast<std::uint32_t>(device - 1);
+    if (static_cast<std::size_t>(device) >= entries.size()) {
+        std::fprintf(stderr, "there is no input %ld (--list shows them)\n", device);
+        return 1;
+    }
+    const std::uint32_t id = entries[static_cast<std::size_t>(device)];
     MMRESULT result = service->Open(&wave, id, format, &event);
     if (result != MMSYSERR_NOERROR) {
         std::fprintf(stderr, "open failed (%u): %s\n", result, service->ErrorText(result).c_str());
@@ -116,7 +135,12 @@ int main(int argc, char** argv) {
         }
         WAVEHDR& h = headers[next];
         written += std::fwrite(h.lpData, 1, h.dwBytesRecorded, file);
-        wave->AddBuffer(&h);
+        result = wave->AddBuffer(&h);
+        if (result != MMSYSERR_NOERROR) {
+            std::fprintf(stderr, "recording failed (%u): %s\n", result,
+                         service->ErrorText(result).c_str());
+            break;
+        }
         next = (next + 1) % headers.size();
     }
     wave->Reset();
@@ -124,6 +148,6 @@ int main(int argc, char** argv) {
     std::printf("%llu bytes, %u overrun(s)\n", static_cast<unsigned long long>(written),
                 wave->OverrunCount());
     wave->Close();
-    std::fclose(file);
-    return 0;
+    const bool closed = std::fclose(file) == 0;
+    return result == MMSYSERR_NOERROR && closed && written >= total ? 0 : 1;
 }

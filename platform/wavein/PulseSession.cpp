@@ -1,6 +1,22 @@
 #include "platform/wavein/PulseSession.h"
 
+#include <pulse/rtclock.h>
+
 namespace tw::wavein {
+namespace {
+
+struct Deadline {
+    PulseSession* session;
+    bool passed = false;
+};
+
+void DeadlinePassed(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* userdata) {
+    auto* deadline = static_cast<Deadline*>(userdata);
+    deadline->passed = true;
+    deadline->session->Signal();
+}
+
+}  // namespace
 
 PulseSession::~PulseSession() {
     if (context_) {
@@ -40,25 +56,41 @@ bool PulseSession::Connect(const std::string& clientName, std::string* error) {
     }
     running_ = true;
     Lock();
-    for (;;) {
-        const pa_context_state_t state = pa_context_get_state(context_);
-        if (state == PA_CONTEXT_READY) break;
-        if (!PA_CONTEXT_IS_GOOD(state)) {
-            *error = "No sound server answers (" + LastError() + ").";
-            Unlock();
-            return false;
-        }
-        Wait();
+    const bool answered = WaitUntil(
+        [this] { return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) ||
+                        pa_context_get_state(context_) == PA_CONTEXT_READY; },
+        kAnswerMs);
+    const bool ready = pa_context_get_state(context_) == PA_CONTEXT_READY;
+    if (!answered) {
+        *error = "The sound server did not answer within " + std::to_string(kAnswerMs / 1000) +
+                 " seconds.";
+    } else if (!ready) {
+        *error = "No sound server answers (" + LastError() + ").";
     }
     Unlock();
-    return true;
+    return answered && ready;
+}
+
+bool PulseSession::WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+    if (done()) return true;
+    Deadline deadline{this};
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
+    pa_time_event* event = pa_context_rttime_new(
+        context_, pa_rtclock_now() + static_cast<pa_usec_t>(timeoutMs) * 1000, &DeadlinePassed,
+        &deadline);
+    while (!done() && !deadline.passed) Wait();
+    if (event) api->time_free(event);
+    return done();
 }
 
 bool PulseSession::Complete(pa_operation* operation) {
     if (!operation) return false;
-    while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) Wait();
+    const bool answered = WaitUntil(
+        [operation] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; },
+        kAnswerMs);
+    if (!answered) pa_operation_cancel(operation);
     pa_operation_unref(operation);
-    return true;
+    return answered;
 }
 
 std::string PulseSession::LastError() const {

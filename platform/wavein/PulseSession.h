@@ -8,6 +8,7 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <functional>
 #include <string>
 
 namespace tw::wavein {
@@ -34,8 +35,17 @@ public:
     bool InLoopThread() const { return loop_ && pa_threaded_mainloop_in_thread(loop_); }
 
     // Loop locked: waits until `operation` is no longer running, then releases it. False
-    // for a null operation (the request could not be sent).
+    // for a null operation (the request could not be sent) and when the server does not
+    // answer within kAnswerMs.
     bool Complete(pa_operation* operation);
+
+    // Loop locked: waits (releasing the lock) until `done` holds, re-checked at every
+    // Signal; false when it still does not after `timeoutMs`. A server that hangs never
+    // hangs us.
+    bool WaitUntil(const std::function<bool()>& done, int timeoutMs);
+
+    // How long a request may wait for the server: generous, a loaded machine is slow.
+    static constexpr int kAnswerMs = 15000;
 
     // The text of the context's last error.
     std::string LastError() const;

@@ -120,11 +120,12 @@ MMRESULT PulseWaveInDevice::ConnectLocked() {
         PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
     if (pa_stream_connect_record(stream_, sourceName_.empty() ? nullptr : sourceName_.c_str(),
                                  &attr, flags) == 0) {
-        for (;;) {
-            const pa_stream_state_t state = pa_stream_get_state(stream_);
-            if (state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state)) break;
-            session_.Wait();
-        }
+        session_.WaitUntil(
+            [this] {
+                const pa_stream_state_t state = pa_stream_get_state(stream_);
+                return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+            },
+            PulseSession::kAnswerMs);
     }
     if (pa_stream_get_state(stream_) == PA_STREAM_READY) {
         if (const char* name = pa_stream_get_device_name(stream_)) actualName_ = name;

@@ -59,6 +59,7 @@
 #include "platform/wavein/TestWaveIn.h"
 #include "tools/tapewise-bench/CounterStreamCheck.h"
 #include "tools/tapewise-bench/LoggingWaveInService.h"
+#include "platform/wavein/WaveInFactory.h"
 #include "tools/tapewise-bench/RestartLog.h"
 
 namespace {
@@ -110,11 +111,13 @@ struct Options {
     std::fprintf(stderr,
                  "tapewise-bench: %s\n"
                  "usage: tapewise-bench --format F --seconds N [--speed S|max] "
-                 "[--mode fast|quality] [--input tone|counter|FILE] [--out PATH]\n"
+                 "[--mode fast|quality] [--input tone|counter|device|FILE] [--out PATH]\n"
                  "       [--start-position BYTES] [--total-buff-time S] [--be-ready-time S] "
                  "[--report-every S] [--priority 0|1|2]\n"
                  "  F: pcm8/RATE/CH pcm16/RATE/CH ima/RATE/CH msadpcm/RATE/CH gsm/8000/1 "
-                 "alaw/RATE/CH mulaw/RATE/CH mp3/RATE/CH/KBITS mp2/RATE/CH/KBITS\n",
+                 "alaw/RATE/CH mulaw/RATE/CH mp3/RATE/CH/KBITS mp2/RATE/CH/KBITS\n"
+                 "  --input device: the program's own input (the sound server's default source, or\n"
+                 "  ALSA's default), in real time\n",
                  problem.c_str());
     std::exit(2);
 }
@@ -322,8 +325,14 @@ class Bench {
 public:
     Bench(const Options& options, const WAVEFORMATEX_EXT& output, const std::string& path)
         : options_(options), path_(path) {
-        auto input = std::make_shared<wavein::TestWaveInService>(InputSpec(options));
-        input->Control().SetStartPosition(options.startPosition);
+        std::shared_ptr<wavein::WaveInService> input;
+        if (options.input == "device") {
+            input = wavein::CreateWaveInService();
+        } else {
+            auto test = std::make_shared<wavein::TestWaveInService>(InputSpec(options));
+            test->Control().SetStartPosition(options.startPosition);
+            input = test;
+        }
         auto service = std::make_shared<bench::LoggingWaveInService>(input, &restarts_);
         recorder_ = std::make_unique<CRecordThread>(
             &ring_, options.input == "counter" ? &counterCheck_ : nullptr, service);

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,16 +50,20 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     args.push_back(nullptr);
     for (const std::string& e : envText) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    const int err = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return err == 0 ? pid : -1;
+    // fork and exec rather than posix_spawn: ThreadSanitizer follows a fork, not the shared
+    // memory of glibc's vfork-style spawn. The child only makes async-signal-safe calls.
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0) _exit(127);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(out, 2);
+        execve(args[0], args.data(), envp.data());
+        _exit(127);
+    }
+    return pid;
 }
 
 std::string ReadAll(const std::string& path) {
@@ -158,8 +161,15 @@ bool PulseServer::Start(const std::vector<std::string>& modules, std::string* wh
 std::string PulseServer::Pactl(const std::vector<std::string>& args, bool* ok) {
     std::vector<std::string> argv = {FindProgram("pactl")};
     argv.insert(argv.end(), args.begin(), args.end());
-    const std::string out = folder_ + "/pactl.out";
-    const pid_t pid = Spawn(argv, {"PULSE_SERVER=" + address_, "HOME=" + folder_ + "/home"}, out);
+    return Run(argv, ok);
+}
+
+std::string PulseServer::Run(const std::vector<std::string>& argv, bool* ok) {
+    const std::string out = folder_ + "/run.out";
+    const pid_t pid = Spawn(argv,
+                            {"PULSE_SERVER=" + address_, "HOME=" + folder_ + "/home",
+                             "TAPEWISE_TEST_INPUT="},
+                            out);
     int status = -1;
     if (pid > 0) waitpid(pid, &status, 0);
     if (ok) *ok = pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;

@@ -28,6 +28,8 @@ public:
 
     // Runs pactl against the server and returns what it printed; *ok tells whether it succeeded.
     std::string Pactl(const std::vector<std::string>& args, bool* ok = nullptr);
+    // Runs `argv` (argv[0] a path) as a client of the server, the same way.
+    std::string Run(const std::vector<std::string>& argv, bool* ok = nullptr);
 
     // The index of the loaded module whose arguments contain `text`; -1 when none.
     int ModuleIndex(const std::string& text);

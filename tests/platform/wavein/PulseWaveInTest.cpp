@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -258,6 +259,27 @@ TEST_F(PulseWaveIn, AudioWithNothingToRecordIntoIsCountedAsAnOverrun) {
     EXPECT_EQ(device->OverrunCount(), 1u) << "one run of drops is one overrun";
     ASSERT_EQ(device->Reset(), MMSYSERR_NOERROR);
     ASSERT_EQ(device->Close(), MMSYSERR_NOERROR);
+}
+
+TEST_F(PulseWaveIn, CaptureToolListsTheWindowsEntriesAndRecordsTheOneNumbered) {
+    const std::string tool = std::string(TAPEWISE_BINARY_DIR) + "/tools/tapewise-wavein-capture";
+    bool ok = false;
+    EXPECT_EQ(server_.Run({tool, "--list"}, &ok),
+              "0: [Use available device]\n1: Monitor of Speakers\n"
+              "2: Built-in Audio Analog Stereo\n3: USB Microphone\n4: Line In\n");
+    EXPECT_TRUE(ok);
+    const std::string raw = server_.Folder() + "/take.raw";
+    const std::string said = server_.Run({tool, "--device", "4", "--rate", "44100", "--channels",
+                                          "1", "--bits", "16", "--seconds", "2", "--out", raw},
+                                         &ok);
+    ASSERT_TRUE(ok) << said;
+    FILE* file = std::fopen(raw.c_str(), "rb");
+    ASSERT_TRUE(file);
+    std::vector<std::int16_t> samples(88200);
+    const std::size_t read = std::fread(samples.data(), 2, samples.size(), file);
+    std::fclose(file);
+    ASSERT_EQ(read, samples.size());
+    EXPECT_NEAR(Frequency(samples, 44100), 2500, 2500 * 0.03) << "entry 4 is the line input";
 }
 
 TEST(PulseWaveInWithoutServer, TheProgramFallsBackToAlsa) {
