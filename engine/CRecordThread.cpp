@@ -6,6 +6,7 @@
 #include "engine/EngineErrorReport.h"
 #include "engine/EngineMessages.h"
 #include "platform/sync/Clock.h"
+#include "platform/sync/Priority.h"
 #include "platform/wavein/WaveInFactory.h"
 #include "resources/StringTable.h"
 
@@ -116,8 +117,20 @@ int CRecordThread::CollectBuffers() {
         HandOn(header);
         if (!stopped_ && left <= 0) lostPieces_.fetch_add(1, std::memory_order_relaxed);
     }
+    FollowDevice();
     PostPosition();
     return 0;
+}
+
+void CRecordThread::FollowDevice() {
+    if (!waveIn_) return;
+    const std::uint32_t overruns = waveIn_->OverrunCount();
+    if (overruns > deviceOverruns_) {
+        lostPieces_.fetch_add(static_cast<std::int32_t>(overruns - deviceOverruns_),
+                              std::memory_order_relaxed);
+        deviceOverruns_ = overruns;
+    }
+    waveIn_->SetCapturePriority(sync::ThreadNice(sync::CurrentThreadId()));
 }
 
 int CRecordThread::QueueBuffer() {
@@ -250,6 +263,8 @@ int CRecordThread::OpenDevice() {
         ReportRecordError(lastResult_, 0, false);
         return -1;
     }
+    deviceOverruns_ = 0;
+    FollowDevice();
     lastResult_ = waveIn_->Reset();
     if (lastResult_ != MMSYSERR_NOERROR) ReportRecordError(lastResult_, 0, false);
     SetupHeaders();
@@ -300,6 +315,7 @@ int CRecordThread::ResetDevice() {
 
 int CRecordThread::CloseDevice() {
     if (!waveIn_) return 0;
+    FollowDevice();  // overruns of the last moments still count
     if (ResetDevice() != 0) return -1;
     for (std::uint32_t i = 0; i < bufferCount_; ++i) {
         WAVEHDR* header = &headers_[i];

@@ -2,7 +2,8 @@
 // The recording thread: owns the wave input device for one recording, keeps it supplied with
 // the ring's buffers, hands every filled buffer to the conversion thread (filledSlots) and to
 // the oscilloscope, reports its progress (WM_REC_POSITION), pauses and resumes, counts lost
-// pieces (the device handing back a buffer with no empty one queued behind it) and restarts
+// pieces (the device handing back a buffer with no empty one queued behind it, and every
+// overrun the device reports: audio it lost itself because its capture stalled) and restarts
 // the device before its 32-bit byte position wraps, so a recording can run for days.
 //
 // Main window's thread: constructor, Start/Stop and the requests (CWorkerThread),
@@ -76,6 +77,9 @@ private:
     static constexpr std::uintptr_t kAtDevice = 1;  // dwUser bit 0: queued by this thread
 
     int DeviceEvent();
+    // Adds the device's new overruns to the lost pieces and hands the device this thread's
+    // priority for its capture thread.
+    void FollowDevice();
     int CollectBuffers();
     void HandOn(wavein::WAVEHDR& header);
     int QueueBuffer();
@@ -100,6 +104,7 @@ private:
     std::int32_t device_ = -10;
     std::int32_t restartPending_ = 0;
     std::uint64_t positionBase_ = 0;  // bytes recorded before the last device restart
+    std::uint32_t deviceOverruns_ = 0;  // the device's overruns already counted as lost
     std::uint32_t addIndex_ = 0;      // next ring index to queue
     std::uint32_t doneIndex_ = 0;     // next ring index expected back
     std::int32_t paused_ = 0;

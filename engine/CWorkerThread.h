@@ -66,6 +66,8 @@ public:
 
     bool HasThread() const { return thread_.Exists(); }
     int WorkerId() const { return workerId_; }
+    // The worker thread's kernel id (0 while there is none), for its priority.
+    pid_t ThreadId() const { return thread_.Id(); }
     // Recording thread: buffers queued at the device; conversion thread: filled buffers taken
     // and not yet given back. Display only.
     std::int32_t Pending() const { return pending_.load(std::memory_order_relaxed); }

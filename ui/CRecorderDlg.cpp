@@ -39,6 +39,7 @@
 #include "ui/COscilloscope.h"
 #include "ui/DialogFilter.h"
 #include "ui/DialogFontUnits.h"
+#include "ui/FileNameText.h"
 
 namespace tw {
 namespace {
@@ -222,6 +223,17 @@ QString CRecorderDlg::ControlText(int id) const {
     return {};
 }
 
+// The file name field holds bytes as the file system has them (FileNameText.h).
+std::string CRecorderDlg::FileNameFromControl() const {
+    return TextToFileName(ControlText(kIdFileName));
+}
+
+void CRecorderDlg::SetFileNameText(const std::string& name) {
+    if (auto* edit = qobject_cast<QLineEdit*>(Control(kIdFileName))) {
+        edit->setText(FileNameToText(name));
+    }
+}
+
 void CRecorderDlg::SetText(int id, const std::string& text) {
     QWidget* w = Control(id);
     const QString value = QString::fromStdString(text);
@@ -342,7 +354,7 @@ void CRecorderDlg::LoadInitialState() {
     UpdateInfoButton();
     const std::string file = commandLine_->OutputFileName.empty() ? GetStringItem(item::FileName)
                                                                   : commandLine_->OutputFileName;
-    SetText(kIdFileName, file);
+    SetFileNameText(file);
     ApplyTemplate();
     SetChecked(kIdWave, GetIntItem(item::FileExtension) != 1);
     scope_->SetEnabled(GetIntItem(item::EnableOscilloscope) != 0);
@@ -498,7 +510,7 @@ void CRecorderDlg::ApplyPriorities() {
 // ---- File name and modes -------------------------------------------------------------------
 
 void CRecorderDlg::ApplyTemplate() {
-    location_.SetTemplate(ControlText(kIdFileName).toStdString());
+    location_.SetTemplate(FileNameFromControl());
     templateDirty_ = false;
 }
 
@@ -513,10 +525,11 @@ void CRecorderDlg::Browse() {
     if (env_.saveDialog) {
         path = env_.saveDialog(this, filter);
     } else {
-        path = QFileDialog::getSaveFileName(this, QString(), QString(), filter).toStdString();
+        // As a link: the dialog's bytes of a name that is not UTF-8 survive.
+        path = LocalFileOfUrl(QFileDialog::getSaveFileUrl(this, QString(), QUrl(), filter));
     }
     if (path.empty()) return;
-    SetText(kIdFileName, path);
+    SetFileNameText(path);
     ApplyTemplate();
 }
 
@@ -528,9 +541,9 @@ void CRecorderDlg::SetFileType(int type) {
 }
 
 void CRecorderDlg::FixExtension() {
-    if (location_.ApplyFileType(ControlText(kIdFileName).toStdString(),
+    if (location_.ApplyFileType(FileNameFromControl(),
                                 ControlText(kIdFormatLabel).toStdString())) {
-        SetText(kIdFileName, location_.Template());
+        SetFileNameText(location_.Template());
     }
 }
 
@@ -663,7 +676,7 @@ void CRecorderDlg::OnDropFile(const QString& path) {
     // A running recording keeps its file: only the template changes (the field is disabled
     // then, the drop reaches it all the same).
     if (destroyed_) return;
-    SetText(kIdFileName, path.toStdString());
+    SetFileNameText(TextToFileName(path));
     ApplyTemplate();
 }
 
@@ -675,7 +688,7 @@ void CRecorderDlg::EndDialog(int result) {
 void CRecorderDlg::OnDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
-    settings_->SetString(item::FileName, ControlText(kIdFileName).toStdString());
+    settings_->SetString(item::FileName, FileNameFromControl());
     StoreFastMode();
     settings_->SaveAll();
     recorder_->Stop();
@@ -766,7 +779,8 @@ void CRecorderDlg::SetIdleTitle() {
 
 void CRecorderDlg::SetRecordingTitle() {
     setWindowTitle(
-        QString::fromStdString(BaseName(converter_->FileName()) + " - " + LoadString(kIdsProduct)));
+        FileNameToText(BaseName(converter_->FileName())) +
+        QString::fromStdString(" - " + LoadString(kIdsProduct)));
 }
 
 void CRecorderDlg::ShowRecordingControls() {

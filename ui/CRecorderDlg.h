@@ -125,6 +125,8 @@ public:
     // The control with this template id, or null.
     QWidget* Control(int id) const;
     QString ControlText(int id) const;
+    std::string FileNameFromControl() const;
+    void SetFileNameText(const std::string& name);
 
     CSettings& Settings() { return *settings_; }
     CCommandLineOptions& CommandLine() { return *commandLine_; }

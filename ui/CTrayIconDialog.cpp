@@ -1,5 +1,7 @@
 #include "ui/CTrayIconDialog.h"
 
+#include "ui/FileNameText.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -216,8 +218,9 @@ void CTrayIconDialog::accept() {}
 QString CTrayIconDialog::FirstDroppedLocalFile(const QList<QUrl>& urls) {
     for (const QUrl& url : urls) {
         if (url.isLocalFile()) {
-            QString path = url.toLocalFile();
-            if (!path.isEmpty()) return path;
+            // From the link's bytes: a name that is not UTF-8 survives (FileNameText.h).
+            const std::string path = LocalFileOfUrl(url);
+            if (!path.empty()) return FileNameToText(path);
         }
     }
     return {};

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QByteArray>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace tw {
@@ -65,10 +67,21 @@ ShellResult DesktopShell::Open(const std::string& target) {
         url = QUrl(text, QUrl::StrictMode);
         if (!url.isValid()) return Failure(kShellFileNotFound, "Not a valid link: " + target);
     } else {
-        url = QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath());
+        // A file name is bytes and need not be UTF-8: the link is made from the bytes, so
+        // that every one of them reaches the program that opens it.
+        std::string absolute = target;
+        if (absolute.front() != '/') {
+            char* cwd = ::getcwd(nullptr, 0);
+            if (cwd != nullptr) absolute = std::string(cwd) + "/" + absolute;
+            std::free(cwd);
+        }
+        const ShellResult file = CheckReadable(absolute);
+        if (!file.ok) return file;
+        url = QUrl::fromEncoded("file://" + QByteArray::fromStdString(absolute).toPercentEncoding("/"),
+                                QUrl::StrictMode);
     }
-    if (url.isLocalFile()) {
-        ShellResult file = CheckReadable(url.toLocalFile().toStdString());
+    if (url.isLocalFile() && HasScheme(text)) {
+        const ShellResult file = CheckReadable(url.toLocalFile().toStdString());
         if (!file.ok) return file;
     }
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)

@@ -56,6 +56,12 @@ bool SetThreadNice(pid_t threadId, int nice) {
     return true;
 }
 
+int ThreadNice(pid_t threadId) {
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(threadId));
+    return nice == -1 && errno != 0 ? 0 : nice;
+}
+
 bool SetProcessClass(ProcessClass processClass) {
     const int nice = NiceValue(processClass);
     // On Linux the nice value belongs to each thread: apply it to all of ours.

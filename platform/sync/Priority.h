@@ -24,6 +24,9 @@ int NiceValue(ProcessClass processClass);
 // thread does not exist.
 bool SetThreadNice(pid_t threadId, int nice);
 
+// The nice value of one thread (its kernel thread id); 0 when it cannot be read.
+int ThreadNice(pid_t threadId);
+
 // Sets the priority class of the whole process: every thread of it.
 bool SetProcessClass(ProcessClass processClass);
 

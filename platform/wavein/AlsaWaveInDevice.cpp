@@ -1,8 +1,10 @@
 #include "platform/wavein/AlsaWaveInDevice.h"
 
 #include "platform/sync/Event.h"
+#include "platform/sync/Priority.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -152,6 +154,11 @@ MMRESULT AlsaWaveInDevice::Close() {
     return MMSYSERR_NOERROR;
 }
 
+void AlsaWaveInDevice::SetCapturePriority(int nice) {
+    const pid_t id = thread_.Id();
+    if (id != 0 && sync::ThreadNice(id) != nice) sync::SetThreadNice(id, nice);
+}
+
 void AlsaWaveInDevice::EndThread() {
     quit_.store(true, std::memory_order_release);
     Wake();
@@ -171,6 +178,7 @@ void AlsaWaveInDevice::FailForGood(const char* what, int alsaError) {
 }
 
 void AlsaWaveInDevice::CaptureLoop() {
+    pthread_setname_np(pthread_self(), "tw-capture");  // for top -H and the tests
     snd_pcm_t* pcm = pcm_.get();
     const std::uint32_t frameBytes = format_.blockAlign;
     const int pcmFdCount = static_cast<int>(pollFds_.size()) - 1;

@@ -32,6 +32,8 @@ public:
     std::uint32_t OverrunCount() const override {
         return overruns_.load(std::memory_order_relaxed);
     }
+    // The capture thread follows the given nice value.
+    void SetCapturePriority(int nice) override;
 
 private:
     struct PcmCloser {

@@ -18,6 +18,17 @@ void TestInputControl::Clear() {
     std::lock_guard<std::mutex> lock(mutex_);
     for (Schedule& s : schedules_) s.remaining = 0;
     startPosition_ = 0;
+    overrun_ = Overrun{};
+}
+
+void TestInputControl::ScheduleOverrun(std::uint64_t atStreamByte, std::uint32_t lostBytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    overrun_ = Overrun{atStreamByte, lostBytes};
+}
+
+TestInputControl::Overrun TestInputControl::ScheduledOverrun() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return overrun_;
 }
 
 void TestInputControl::SetStartPosition(std::uint32_t byteCount) {

@@ -28,6 +28,17 @@ public:
     void SetStartPosition(std::uint32_t byteCount);
     std::uint32_t StartPosition() const;
 
+    // Devices opened from now on lose `lostBytes` of their stream once it reaches
+    // `atStreamByte` (bytes since the open), as a real device overruns when its capture thread
+    // stalls: the bytes never reach a buffer (the counter input shows the gap) and the device
+    // counts one overrun (OverrunCount). Cleared by Clear.
+    void ScheduleOverrun(std::uint64_t atStreamByte, std::uint32_t lostBytes);
+    struct Overrun {
+        std::uint64_t atStreamByte = 0;
+        std::uint32_t lostBytes = 0;  // 0: none scheduled
+    };
+    Overrun ScheduledOverrun() const;
+
     std::uint32_t Calls(WaveInCall call) const;     // made, failed or not
     std::uint32_t Failures(WaveInCall call) const;  // failed by a schedule
 
@@ -45,6 +56,7 @@ private:
     mutable std::mutex mutex_;
     std::array<Schedule, static_cast<std::size_t>(WaveInCall::kCount)> schedules_{};
     std::uint32_t startPosition_ = 0;
+    Overrun overrun_;
 };
 
 }  // namespace tw::wavein

@@ -1,5 +1,7 @@
 #include "platform/wavein/TestWaveInDevice.h"
 
+#include "platform/sync/Priority.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -49,7 +51,15 @@ TestWaveInDevice::TestWaveInDevice(const TestInputSpec& spec,
       control_(std::move(control)),
       file_(std::move(file)),
       chunkBytes_(std::max<std::uint32_t>(1, format.sampleRate / 100) * format.blockAlign),
-      chunk_(chunkBytes_) {}
+      chunk_(chunkBytes_),
+      overrun_(control_ ? control_->ScheduledOverrun() : TestInputControl::Overrun{}) {
+    overrun_.lostBytes -= overrun_.lostBytes % format.blockAlign;  // whole frames
+}
+
+void TestWaveInDevice::SetCapturePriority(int nice) {
+    const pid_t id = thread_.Id();
+    if (id != 0 && sync::ThreadNice(id) != nice) sync::SetThreadNice(id, nice);
+}
 
 TestWaveInDevice::~TestWaveInDevice() {
     if (!IsClosed()) {
@@ -157,6 +167,14 @@ bool TestWaveInDevice::Generate(std::uint8_t* out, std::uint32_t byteCount) {
 }
 
 void TestWaveInDevice::Produce(std::uint32_t byteCount, std::uint64_t generation) {
+    const bool overrun = overrun_.lostBytes != 0 && streamOffset_ >= overrun_.atStreamByte;
+    if (overrun) {
+        // The scheduled overrun: this much of the stream is gone, as on a device whose own
+        // buffer ran full.
+        streamOffset_ += overrun_.lostBytes;
+        overrun_.lostBytes = 0;
+        overruns_.fetch_add(1, std::memory_order_relaxed);
+    }
     const std::uint64_t offset = streamOffset_;
     if (!Generate(chunk_.data(), byteCount)) return;
     bool current = false;

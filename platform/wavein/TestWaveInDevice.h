@@ -33,6 +33,10 @@ public:
     MMRESULT Stop() override;
     MMRESULT Reset() override;
     MMRESULT Close() override;
+    std::uint32_t OverrunCount() const override {
+        return overruns_.load(std::memory_order_relaxed);
+    }
+    void SetCapturePriority(int nice) override;
 
 private:
     TestWaveInDevice(const TestInputSpec& spec, std::shared_ptr<TestInputControl> control,
@@ -56,9 +60,12 @@ private:
     // generator thread only
     std::vector<std::uint8_t> chunk_;
     std::uint64_t streamOffset_ = 0;  // bytes generated since the open
+    TestInputControl::Overrun overrun_;  // the scheduled one, taken at the open; done: 0 bytes
 
     // Written by the caller at close, read by the generator at every wake-up.
     std::atomic<bool> quit_{false};
+    // Written by the generator, read by anyone.
+    std::atomic<std::uint32_t> overruns_{0};
     sync::Thread thread_;
 };
 

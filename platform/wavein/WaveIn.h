@@ -114,8 +114,15 @@ public:
     virtual MMRESULT Close() = 0;
     virtual MMRESULT GetPositionBytes(std::uint32_t* byteCount) = 0;
 
-    // Overruns recovered inside the device since the open (diagnostics).
+    // Pieces of audio the device itself lost since the open: each overrun (its own buffer ran
+    // full while nothing was read, the process was stopped, say) counts once. Any thread; the
+    // recorder adds these to its lost pieces.
     virtual std::uint32_t OverrunCount() const { return 0; }
+
+    // The nice value the device's own capture thread (if it has one) should run at: the
+    // recorder gives it its own, so that the capture is not behind the thread it feeds. Called
+    // by the caller's thread whenever that may have changed; cheap when nothing changes.
+    virtual void SetCapturePriority(int nice) { (void)nice; }
 };
 
 class WaveInService {

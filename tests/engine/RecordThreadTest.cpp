@@ -34,6 +34,34 @@ TEST_F(RecordThread, HandsOnEveryRecordedByteInOrder) {
     EXPECT_EQ(Count(sink_.Drain(), WM_ENGINE_ERROR), 0u);
 }
 
+// A capture that stalls loses audio inside the device (an overrun): the recording must count
+// it as a lost piece, and the stream shows exactly that much missing at that place, nothing
+// more. (A recorder that falls behind its paced input would lose pieces of its own as well,
+// so the count is at least the one.)
+TEST_F(RecordThread, AnOverrunInsideTheDeviceIsALostPieceAndOnlyItsBytesAreMissing) {
+    constexpr std::uint64_t kAt = 3 * kBufferBytes + 1234;
+    constexpr std::uint32_t kLost = 2 * kBufferBytes + 100;
+    MakeTestInput("counter,speed=20");
+    control_->ScheduleOverrun(kAt, kLost);
+    StartRecording();
+    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->TakenLocked() >= 12; }));
+    StopRecording();
+    const std::uint64_t position = recorder_->Position();
+    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->ByteCountLocked() >= position; }));
+    const std::vector<std::uint8_t> bytes = consumer_->Bytes();
+    ASSERT_EQ(bytes.size(), position);
+    EXPECT_GE(recorder_->LostPieces(), 1);
+    std::size_t gap = 0;
+    while (gap < bytes.size() && bytes[gap] == wavein::CounterByte(gap)) ++gap;
+    ASSERT_LT(gap, bytes.size()) << "no audio is missing";
+    EXPECT_GE(gap, kAt);
+    EXPECT_LT(gap, kAt + kBufferBytes);
+    const std::vector<std::uint8_t> rest(bytes.begin() + static_cast<std::ptrdiff_t>(gap),
+                                         bytes.end());
+    EXPECT_TRUE(IsCounterStream(rest, gap + kLost));
+    EXPECT_EQ(boxes_.Count(), 0u);
+}
+
 TEST_F(RecordThread, StartWhileCapturingCompletesAndChangesNothing) {
     MakeTestInput("counter,speed=50");
     StartRecording();

@@ -298,6 +298,59 @@ TEST_F(RecorderDesktopTest, TheWaitCursorShowsFromStopUntilTheWorkersHaveStopped
 
 // ---- Drops ---------------------------------------------------------------------------------
 
+// Linux names are bytes: a folder named in Latin-1 ("caf\xe9") must be usable from the command
+// line, a drop, Browse and the settings file, and every byte must reach the file system and
+// the settings file unchanged.
+TEST_F(RecorderDesktopTest, NamesThatAreNotUtf8KeepEveryByteFromEveryWayIn) {
+    const std::string folder = Path("caf\xe9");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const std::string fromCommandLine = folder + "/take \xe9\xff.wav";
+    saveAnswer_ = [&](QWidget*, const QString&) { return folder + "/chosen\xe9"; };
+    Dlg& dlg = Make(NamedFormatRun(fromCommandLine));
+    EXPECT_EQ(dlg.Location().ExpandedName(), fromCommandLine);
+    Click(Dlg::kIdRecord);
+    ASSERT_TRUE(WaitUntil([&] { return dlg.Converter().StreamState() == 3; }));
+    EXPECT_EQ(dlg.Converter().FileName(), fromCommandLine);
+
+    // a drop (onto the field, disabled while recording): the link's %E9 is the byte 0xE9
+    QMimeData data;
+    data.setUrls({QUrl::fromEncoded(QByteArray::fromStdString(
+        "file://" + QByteArray::fromStdString(folder).toPercentEncoding("/").toStdString() +
+        "/dropped%E9.wav"))});
+    QWidget* field = dlg.Control(Dlg::kIdFileName);
+    const QPoint at = field->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(field, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(field, &drop);
+    EXPECT_EQ(dlg.Location().ExpandedName(), folder + "/dropped\xe9.wav");
+
+    Click(Dlg::kIdStop);
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }));
+    ASSERT_TRUE(std::filesystem::exists(fromCommandLine));
+    EXPECT_GT(std::filesystem::file_size(fromCommandLine), 58u + 176400u / 5);
+
+    // Browse
+    dlg.Browse();
+    EXPECT_EQ(dlg.Location().ExpandedName(), folder + "/chosen\xe9");
+    Click(Dlg::kIdRecord);
+    ASSERT_TRUE(WaitUntil([&] { return dlg.Converter().StreamState() == 3; }));
+    EXPECT_EQ(dlg.Converter().FileName(), folder + "/chosen\xe9");
+    Click(Dlg::kIdStop);
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/chosen\xe9"));
+
+    // and the settings file keeps the bytes
+    dlg.reject();
+    ASSERT_TRUE(WaitUntil([&] { return dlg.Destroyed(); }));
+    std::ifstream in(Path("Tapewise.ini"), std::ios::binary);
+    const std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string line = "FileName=" + folder + "/chosen\xe9";
+    const std::size_t found = ini.find(line);
+    ASSERT_NE(found, std::string::npos) << ini;
+    EXPECT_TRUE(ini[found + line.size()] == '\r' || ini[found + line.size()] == '\n') << ini;
+}
+
 TEST_F(RecorderDesktopTest, AFileDroppedWhileRecordingChangesOnlyTheTemplate) {
     Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
     Click(Dlg::kIdRecord);
