@@ -32,8 +32,11 @@ public:
             ::dup2(devnull, 1);
             ::dup2(devnull, 2);
             const std::string fd = std::to_string(ready[1]);
-            ::execl(kProgram, kProgram, "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen",
-                    "0", "320x240x24", static_cast<char*>(nullptr));
+            // -noreset: an X server resets when its last client leaves, and refuses the
+            // connections that arrive meanwhile; a display probe that connects and leaves
+            // just before the program connects would race that reset.
+            ::execl(kProgram, kProgram, "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset",
+                    "-screen", "0", "320x240x24", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(ready[1]);

@@ -221,7 +221,8 @@ TEST_F(ProgramRobustness, ADisplayThatEndsDuringARecordingEndsItAsAStopWould) {
     waited.start();
     while (QFileInfo(Path("take.wav")).size() <= 44 + 176400) {
         ASSERT_LT(waited.elapsed(), 60000) << "nothing recorded";
-        ASSERT_FALSE(run_.waitForFinished(100)) << "ended before it recorded";
+        ASSERT_FALSE(run_.waitForFinished(100))
+            << "ended before it recorded: " << run_.readAllStandardError().toStdString();
     }
     x.Stop();  // as when the desktop session crashes or logs out
     ASSERT_EQ(Finish(), 1) << "-1: it hung\n" << stderr_.toStdString();
