@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/RequireTools.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -44,7 +46,7 @@ void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
 class RecordFormat : public ConvertFixture, public ::testing::WithParamInterface<FormatCase> {};
 
 TEST_P(RecordFormat, ToneRecordingDecodesToTheRecordedLengthAndTone) {
-    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg and ffprobe are needed to read the file back";
+    if (!HaveFfmpeg()) TW_SKIP_WITHOUT_TOOL("ffmpeg and ffprobe are needed to read the file back");
     const FormatCase& c = GetParam();
     RigOptions options;
     options.input = "tone:1000,speed=20";

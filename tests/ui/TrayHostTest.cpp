@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/RequireTools.h"
+
 #include <QApplication>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -93,8 +95,8 @@ std::string StartXvfb(Child& xvfb) {
 class TrayHostDialog : public CTrayIconDialog {};
 
 TEST(TrayHost, IconAppearsInARealNotificationAreaAndBringsTheWindowBack) {
-    if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-    if (!OnPath("trayer")) GTEST_SKIP() << "the tray host trayer is not installed";
+    if (!OnPath("Xvfb")) TW_SKIP_WITHOUT_TOOL("Xvfb is not installed");
+    if (!OnPath("trayer")) TW_SKIP_WITHOUT_TOOL("the tray host trayer is not installed");
     Child xvfb;
     const std::string display = StartXvfb(xvfb);
     ASSERT_FALSE(display.empty()) << "Xvfb did not start";
