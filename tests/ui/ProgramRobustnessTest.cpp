@@ -244,8 +244,8 @@ TEST_F(ProgramRobustness, ADisplayThatEndsDuringARecordingEndsItAsAStopWould) {
     }
     x.Stop();  // as when the desktop session crashes or logs out
     ASSERT_EQ(Finish(), 1) << "-1: it hung\n" << stderr_.toStdString();
-    EXPECT_TRUE(stderr_.contains("Tapewise: the connection to the display was lost; the "
-                                 "recording is finished and the program ends."))
+    EXPECT_TRUE(stderr_.contains("Tapewise: the connection to the display was lost; a "
+                                 "recording under way is finished, then the program ends."))
         << stderr_.toStdString();
     std::string why;
     EXPECT_GT(DataBytes(Path("take.wav"), why), 176400) << why;
