@@ -1,7 +1,10 @@
 #include "app/CRecorderApp.h"
 
+#include <unistd.h>
+
 #include <clocale>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <utility>
@@ -27,10 +30,17 @@ void FinishBeforeExit() {
     CRecorderDlg* dialog = gRunningDialog;
     if (dialog == nullptr || dialog->Destroyed()) return;
     gRunningDialog = nullptr;
-    std::cerr << "Tapewise: the connection to the display was lost; the recording is finished "
-                 "and the program ends.\n"
+    std::cerr << "Tapewise: the connection to the display was lost; a recording under way is "
+                 "finished, then the program ends.\n"
               << std::flush;
     dialog->FinishWithoutEventLoop(kFinishDeadlineMs);
+    // What matters is on disk. The rest of the process's teardown would run Qt's and the
+    // libraries' destructors against a display connection that is gone, with the main window
+    // still on the stack underneath; the process ends here instead, with status 1.
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    ::_exit(RunOutcome::kExitEngineError);
 }
 
 }  // namespace

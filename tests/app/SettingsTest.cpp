@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -162,7 +164,7 @@ TEST_F(SettingsTest, WhatSaveAllWritesLoadAllReadsBackIdentically) {
                 // from the default where the range allows.
                 const auto [low, high] = CSettings::RangeOf(i);
                 expectedInts[i] = CSettings::KindOf(i) == Kind::Flag ? (i % 2)
-                                  : high - low > 100000         ? 1000 * i - 7
+                                  : std::int64_t{high} - low > 100000 ? 1000 * i - 7
                                                                 : high - (i % (high - low));
                 if (i == item::RecordingSource) expectedInts[i] = -1;
                 ASSERT_EQ(s.SetInt(i, expectedInts[i]), 0);

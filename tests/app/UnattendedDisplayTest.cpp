@@ -2,6 +2,8 @@
 // against a probe that answers from the table, the socket probe against real listening
 // sockets (and a real X server when Xvfb is installed), and the start-up step as main() runs it.
 #include <gtest/gtest.h>
+
+#include "tests/RequireTools.h"
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -416,7 +418,7 @@ TEST_F(SocketDisplayProbeTest, QtsWaylandPlatformIsLookedForInThePluginFolders) 
 
 // A real X server.
 TEST(SocketDisplayProbeXvfb, ARunningXServerIsReachedAndAStoppedOneIsNot) {
-    if (!test::XvfbServer::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+    if (!test::XvfbServer::Installed()) TW_SKIP_WITHOUT_TOOL("Xvfb is not installed");
     test::XvfbServer server;
     const std::string display = server.Start();
     ASSERT_FALSE(display.empty()) << "Xvfb did not start";

@@ -1,6 +1,8 @@
 // The start-up of a run without a display, end to end: a helper program does what main()
 // does (platform choice, then the QApplication) in an environment made by the test.
 #include <gtest/gtest.h>
+
+#include "tests/RequireTools.h"
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -116,7 +118,7 @@ TEST(UnattendedStart, WithoutADisplayAnInteractiveStartEndsWithStatusTwo) {
 }
 
 TEST(UnattendedStart, WithAnXServerTheRunUsesIt) {
-    if (!test::XvfbServer::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+    if (!test::XvfbServer::Installed()) TW_SKIP_WITHOUT_TOOL("Xvfb is not installed");
     test::XvfbServer server;
     const std::string display = server.Start();
     ASSERT_FALSE(display.empty()) << "Xvfb did not start";

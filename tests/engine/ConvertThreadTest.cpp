@@ -12,6 +12,8 @@
 #include <random>
 #include <unistd.h>
 
+#include "tests/RequireTools.h"
+
 #include "engine/CConvertThread.h"
 #include "formats/WaveFormatRecord.h"
 #include "output/CRecordingOutput.h"
@@ -50,7 +52,7 @@ void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
 class RecordFormat : public ConvertFixture, public ::testing::WithParamInterface<FormatCase> {};
 
 TEST_P(RecordFormat, ToneRecordingDecodesToTheRecordedLengthAndTone) {
-    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg and ffprobe are needed to read the file back";
+    if (!HaveFfmpeg()) TW_SKIP_WITHOUT_TOOL("ffmpeg and ffprobe are needed to read the file back");
     const FormatCase& c = GetParam();
     RigOptions options;
     options.input = "tone:1000,speed=20";

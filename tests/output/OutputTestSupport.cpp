@@ -15,6 +15,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/RequireTools.h"
+
 namespace tw::test {
 
 TempDir::TempDir() {
@@ -81,7 +83,12 @@ bool FileExists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-bool HaveFfprobe() { return std::system("ffprobe -version >/dev/null 2>&1") == 0; }
+bool HaveFfprobe() {
+    const bool have = std::system("ffprobe -version >/dev/null 2>&1") == 0;
+    // A check that would be left out for want of the tool is a failure where it must be.
+    if (!have && ToolsRequired()) ADD_FAILURE() << "ffprobe is missing (TAPEWISE_REQUIRE_TOOLS=1)";
+    return have;
+}
 
 ProbeResult Probe(const std::string& path) {
     ProbeResult result;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/RequireTools.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -154,7 +156,7 @@ int ProgramRobustness::RunThroughShell(const QString& limitKiB, QString& shown) 
 }
 
 TEST_F(ProgramRobustness, AFileSizeLimitAndAVanishedReaderEndInTheWriteErrorWithATrueHeader) {
-    if (!QFileInfo::exists("/bin/bash")) GTEST_SKIP() << "bash is not installed";
+    if (!QFileInfo::exists("/bin/bash")) TW_SKIP_WITHOUT_TOOL("bash is not installed");
     // 600 KiB: about three and a half seconds of CD audio, so the limit falls inside the
     // recording; `head` has gone long before, so every later line meets a closed pipe.
     QString shown;
@@ -168,8 +170,24 @@ TEST_F(ProgramRobustness, AFileSizeLimitAndAVanishedReaderEndInTheWriteErrorWith
     EXPECT_TRUE(Settings().contains("RunCounter=1")) << "the settings were saved at the end";
 }
 
+TEST_F(ProgramRobustness, AFileSizeLimitIsOneWriteErrorMessage) {
+    if (!QFileInfo::exists("/bin/bash")) TW_SKIP_WITHOUT_TOOL("bash is not installed");
+    QProcess shell;
+    shell.setProcessEnvironment(env_);
+    shell.setWorkingDirectory(dir_.path());
+    shell.start("/bin/bash", {"-c", "ulimit -f 600; exec ./tapewise /AR /P 6 /AX /OFILE take.wav"
+                                    " /OFFORM 'CD quality'"});
+    ASSERT_TRUE(shell.waitForFinished(tw::test::kProgramDeadlineMs));
+    const QString said = QString::fromUtf8(shell.readAllStandardError());
+    EXPECT_EQ(shell.exitStatus(), QProcess::NormalExit) << "153 is SIGXFSZ";
+    EXPECT_EQ(shell.exitCode(), 1) << said.toStdString();
+    EXPECT_EQ(said.count("File too large"), 1) << said.toStdString();
+    std::string why;
+    EXPECT_GT(DataBytes(Path("take.wav"), why), 400 * 1024) << why;
+}
+
 TEST_F(ProgramRobustness, AVanishedReaderAloneChangesNothing) {
-    if (!QFileInfo::exists("/bin/bash")) GTEST_SKIP() << "bash is not installed";
+    if (!QFileInfo::exists("/bin/bash")) TW_SKIP_WITHOUT_TOOL("bash is not installed");
     QProcess shell;
     shell.setProcessEnvironment(env_);
     shell.setWorkingDirectory(dir_.path());
@@ -186,7 +204,7 @@ TEST_F(ProgramRobustness, AVanishedReaderAloneChangesNothing) {
 }
 
 TEST_F(ProgramRobustness, QtsOwnOptionsReachTheProgramsParser) {
-    if (!tw::test::XvfbServer::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+    if (!tw::test::XvfbServer::Installed()) TW_SKIP_WITHOUT_TOOL("Xvfb is not installed");
     tw::test::XvfbServer x;
     const std::string display = x.Start();
     ASSERT_FALSE(display.empty()) << "Xvfb did not start";
@@ -209,7 +227,7 @@ TEST_F(ProgramRobustness, QtsOwnOptionsReachTheProgramsParser) {
 }
 
 TEST_F(ProgramRobustness, ADisplayThatEndsDuringARecordingEndsItAsAStopWould) {
-    if (!tw::test::XvfbServer::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+    if (!tw::test::XvfbServer::Installed()) TW_SKIP_WITHOUT_TOOL("Xvfb is not installed");
     tw::test::XvfbServer x;
     const std::string display = x.Start();
     ASSERT_FALSE(display.empty()) << "Xvfb did not start";
@@ -221,12 +239,13 @@ TEST_F(ProgramRobustness, ADisplayThatEndsDuringARecordingEndsItAsAStopWould) {
     waited.start();
     while (QFileInfo(Path("take.wav")).size() <= 44 + 176400) {
         ASSERT_LT(waited.elapsed(), 60000) << "nothing recorded";
-        ASSERT_FALSE(run_.waitForFinished(100)) << "ended before it recorded";
+        ASSERT_FALSE(run_.waitForFinished(100))
+            << "ended before it recorded: " << run_.readAllStandardError().toStdString();
     }
     x.Stop();  // as when the desktop session crashes or logs out
     ASSERT_EQ(Finish(), 1) << "-1: it hung\n" << stderr_.toStdString();
-    EXPECT_TRUE(stderr_.contains("Tapewise: the connection to the display was lost; the "
-                                 "recording is finished and the program ends."))
+    EXPECT_TRUE(stderr_.contains("Tapewise: the connection to the display was lost; a "
+                                 "recording under way is finished, then the program ends."))
         << stderr_.toStdString();
     std::string why;
     EXPECT_GT(DataBytes(Path("take.wav"), why), 176400) << why;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/RequireTools.h"
+
 #include <QApplication>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -71,8 +73,8 @@ private:
 class TrayHostDialog : public CTrayIconDialog {};
 
 TEST(TrayHost, IconAppearsInARealNotificationAreaAndBringsTheWindowBack) {
-    if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-    if (!OnPath("trayer")) GTEST_SKIP() << "the tray host trayer is not installed";
+    if (!OnPath("Xvfb")) TW_SKIP_WITHOUT_TOOL("Xvfb is not installed");
+    if (!OnPath("trayer")) TW_SKIP_WITHOUT_TOOL("the tray host trayer is not installed");
     test::XvfbServer xvfb;
     const std::string display = xvfb.Start("800x600x24");
     ASSERT_FALSE(display.empty()) << "Xvfb did not start";

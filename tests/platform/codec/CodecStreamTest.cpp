@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/RequireTools.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -104,7 +106,7 @@ void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.label; }
 class StreamRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(StreamRoundTrip, TenSecondsOfToneDecodeBackWithFfmpeg) {
-    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg and ffprobe are needed";
+    if (!HaveFfmpeg()) TW_SKIP_WITHOUT_TOOL("ffmpeg and ffprobe are needed");
     const RoundTripCase& c = GetParam();
     const FormatRecord output = Representative(c.tag, c.pcmBits);
     ASSERT_GT(output.byteCount, 0u);

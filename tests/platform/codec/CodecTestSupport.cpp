@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/codec/CodecResult.h"
+#include "tests/RequireTools.h"
 
 namespace tw::codec::test {
 namespace {
@@ -33,8 +34,12 @@ void Put32(std::ofstream& out, std::uint32_t v) {
 }  // namespace
 
 bool HaveFfmpeg() {
-    return std::system("ffprobe -version >/dev/null 2>&1") == 0 &&
-           std::system("ffmpeg -version >/dev/null 2>&1") == 0;
+    const bool have = std::system("ffprobe -version >/dev/null 2>&1") == 0 &&
+                      std::system("ffmpeg -version >/dev/null 2>&1") == 0;
+    // A check that would be left out for want of the tools is a failure where they must be.
+    if (!have && ::tw::test::ToolsRequired())
+        ADD_FAILURE() << "ffmpeg and ffprobe are missing (TAPEWISE_REQUIRE_TOOLS=1)";
+    return have;
 }
 
 std::vector<std::uint8_t> MakeTone(const FormatRecord& capture, double seconds, double frequencyHz,
