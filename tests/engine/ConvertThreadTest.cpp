@@ -12,8 +12,6 @@
 #include <random>
 #include <unistd.h>
 
-#include "tests/RequireTools.h"
-
 #include "engine/CConvertThread.h"
 #include "formats/WaveFormatRecord.h"
 #include "output/CRecordingOutput.h"
@@ -22,6 +20,7 @@
 #include "platform/codec/CodecStream.h"
 #include "platform/files/FaultInjection.h"
 #include "platform/files/File.h"
+#include "tests/RequireTools.h"
 #include "tests/engine/ConvertTestSupport.h"
 #include "tests/output/OutputTestSupport.h"
 #include "tests/platform/codec/CodecTestSupport.h"
