@@ -116,9 +116,10 @@ TEST_F(ProgramRobustness, SettingsOutsideTheOptionsRangesAreReplacedByTheirDefau
     EXPECT_GT(DataBytes(Path("take.wav"), why), 2 * 176400) << why;
 }
 
-TEST_F(ProgramRobustness, AFormatWhoseRingCannotBeMadeIsOneMessageAndStatusOne) {
+TEST_F(ProgramRobustness, AStoredFormatWithAnAbsurdByteRateRecordsAtItsEncodersRate) {
     // A PCM record as a damaged file could hold it: 44.1 kHz stereo 16-bit, but a byte rate
-    // of 4 GB per second, so that one second of it cannot be a buffer.
+    // of 4 GB per second. The byte rate is derived, not defining: the encoder's own rate is
+    // used, the capture buffers are one second of 176,400 bytes, and the run records.
     tw::codec::FormatRecord record;
     const std::uint8_t header[18] = {1, 0, 2, 0, 0x44, 0xAC, 0, 0, 0x00, 0xFF, 0xFF, 0xFF,
                                      4, 0, 16, 0, 0, 0};
@@ -126,11 +127,15 @@ TEST_F(ProgramRobustness, AFormatWhoseRingCannotBeMadeIsOneMessageAndStatusOne) 
     record.byteCount = sizeof header;
     SaveNamedFormat("Damaged", record);
     Start({"/AR", "/P", "2", "/AX", "/OFILE", "take.wav", "/OFFORM", "Damaged"});
-    const int status = Finish();
-    EXPECT_EQ(status, 1) << stderr_.toStdString();
-    EXPECT_EQ(stderr_.count("The capture buffers cannot be set up"), 1) << stderr_.toStdString();
-    EXPECT_FALSE(stderr_.contains("No usable output format")) << stderr_.toStdString();
-    EXPECT_TRUE(Takes().isEmpty()) << Takes().join(", ").toStdString();
+    ASSERT_EQ(Finish(), 0) << stderr_.toStdString();
+    EXPECT_FALSE(stderr_.contains("cannot")) << stderr_.toStdString();
+    QFile file(Path("take.wav"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_GE(bytes.size(), 44);
+    EXPECT_EQ(U32(bytes, 28), 176400u) << "the header's byte rate";
+    std::string why;
+    EXPECT_GT(DataBytes(Path("take.wav"), why), 176400) << why;
 }
 
 // Through bash, for its ulimit and its pipe: `tapewise ... 2>&1 | head -n 2`, under a
