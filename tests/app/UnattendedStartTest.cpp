@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/RequireTools.h"
+#include <errno.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -61,7 +62,9 @@ HelperRun RunHelper(const std::vector<std::string>& arguments,
         int open = 2;
         QDeadlineTimer deadline(60000);
         while (open > 0 && !deadline.hasExpired()) {
-            if (::poll(fds, 2, static_cast<int>(deadline.remainingTime())) <= 0) break;
+            const int ready = ::poll(fds, 2, static_cast<int>(deadline.remainingTime()));
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) break;
             for (int i = 0; i < 2; ++i) {
                 if (fds[i].fd < 0 || fds[i].revents == 0) continue;
                 char buffer[4096];
