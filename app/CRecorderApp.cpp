@@ -9,12 +9,18 @@
 #include "platform/power/LogindPowerControl.h"
 #include "platform/prompt/StreamMessageBoxes.h"
 #include "platform/shell/DesktopShell.h"
+#include "resources/PictureIds.h"
+#include "resources/pictures/Pictures.h"
 #include "ui/CRecorderDlg.h"
 #include "ui/ConvertThreadPort.h"
 
 namespace tw {
 
 CRecorderApp::CRecorderApp(int& argc, char** argv) : QApplication(argc, argv) {
+    // Every window without an icon of its own (About, the message boxes) shows icon 128, and
+    // desktops match the windows to the installed launcher by its name.
+    setWindowIcon(picture::LoadIcon(picture::kAppIcon));
+    setDesktopFileName(QStringLiteral("org.tapewise.Tapewise"));
     if (argc > 0) programPath_ = argv[0];
     for (int i = 1; i < argc; ++i) arguments_.emplace_back(argv[i]);
 }
@@ -46,7 +52,7 @@ bool CRecorderApp::InitInstance() {
         QObject::connect(&exitSignals, &ExitSignals::Received, &dialog,
                          [&dialog](int) { dialog.reject(); });
         if (!exitSignals.Installed()) std::cerr << "Tapewise: " << exitSignals.Error() << '\n';
-        if (!dialog.Destroyed()) dialog.exec();
+        if (!dialog.Destroyed()) dialog.RunModeless();
         windowBoxes.SetParentWindow(nullptr);
     }
     return false;

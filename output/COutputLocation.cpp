@@ -12,7 +12,7 @@
 namespace tw {
 namespace {
 
-constexpr const char* kOverwriteQuestion = "File %s already exists, should it be overwritten ?";
+constexpr const char* kOverwriteQuestion = "File %s already exists, should it be overwritten?";
 constexpr const char* kCopyPrefix = "Copy (%i) of ";
 
 // "dir/" and "name.ext" of a path; the directory keeps its trailing "/".

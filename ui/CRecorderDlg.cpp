@@ -51,6 +51,9 @@ std::int64_t gPausedLagCs = 0;
 constexpr unsigned kIdsProduct = 1;
 constexpr unsigned kIdsVersion = 2;
 constexpr unsigned kIdsAllFilter = 1128;
+// Where a user without the default mixer sets another one.
+constexpr const char* kOtherMixerHint =
+    "\n\nAnother mixer program and its parameters can be set in Options, page Misc.";
 constexpr unsigned kIdsPlay = 1143;
 constexpr unsigned kIdsExecute = 1145;
 
@@ -969,7 +972,8 @@ void CRecorderDlg::StartMixer() {
     const ShellResult result = StartProgram(*env_.shell, path, args, &program);
     if (!result.ok) {
         boxes_.Ask(LoadString(kIdsProduct),
-                   LoadString(kIdsExecute) + ":   " + program + " " + args + "\n\n" + result.reason,
+                   LoadString(kIdsExecute) + ":   " + program + " " + args + "\n\n" +
+                       result.reason + kOtherMixerHint,
                    MsgIcon::Warning, MsgButtons::Ok);
     }
 }

@@ -9,86 +9,17 @@
 #include <QApplication>
 #include <QSystemTrayIcon>
 #include <QTest>
-#include <fcntl.h>
 
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
-#include <memory>
-#include <spawn.h>
-#include <string>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
-
+#include "tests/ui/PrivateDesktop.h"
 #include "tests/ui/QtTestHelpers.h"
 #include "ui/CTrayIconDialog.h"
-
-extern char** environ;
 
 namespace tw {
 namespace {
 
-bool OnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        const size_t end = dirs.find(':', start);
-        const std::string dir = dirs.substr(start, end == std::string::npos ? end : end - start);
-        if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return false;
-}
-
-// A child process that is ended (and reaped) when this goes.
-class Child {
-public:
-    Child() = default;
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    ~Child() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-    }
-    bool Start(std::vector<std::string> args, posix_spawn_file_actions_t* actions = nullptr) {
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        return posix_spawnp(&pid_, argv[0], actions, nullptr, argv.data(), environ) == 0;
-    }
-    bool Running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
-
-private:
-    pid_t pid_ = -1;
-};
-
-// Starts Xvfb on a free display; the display name, or empty on failure.
-std::string StartXvfb(Child& xvfb) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // The read end goes first: it may itself be descriptor 3.
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const bool started = xvfb.Start({"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen",
-                                     "0", "800x600x24"},
-                                    &actions);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string number;
-    char c = 0;
-    // Xvfb writes the number once the display is ready; the read ends when it does (or dies).
-    while (started && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    return number.empty() ? std::string() : ":" + number;
-}
+using test::Child;
+using test::OnPath;
+using test::StartXvfb;
 
 class TrayHostDialog : public CTrayIconDialog {};
 
