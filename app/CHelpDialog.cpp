@@ -1,12 +1,15 @@
 #include "app/CHelpDialog.h"
 
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <algorithm>
 #include <QPushButton>
 #include <QShortcut>
 
 #include "app/DialogPlacement.h"
 #include "resources/TextResources.h"
 #include "ui/DialogFontUnits.h"
+#include "ui/FixedWidthText.h"
 
 namespace tw {
 namespace {
@@ -37,12 +40,24 @@ CHelpDialog::CHelpDialog(QWidget* parent) : QDialog(parent) {
     // A multi-line edit without sideways scrolling: long lines wrap at word boundaries.
     text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    UseFixedWidthText(*text_);
     text_->setPlainText(ForDisplay(HelpText()));
     PlaceControl(*text_, du, 7, 7, 292, 158);
+    // Widened to the longest line where the screen allows, so the usage's columns stay in
+    // place instead of wrapping; the OK button stays in the middle.
+    int wanted = FixedWidthTextWidth(*text_, text_->toPlainText());
+    if (const QScreen* screen = this->screen())
+        wanted = std::min(wanted, screen->availableGeometry().width() - width() + text_->width());
+    if (wanted > text_->width()) {
+        const int grow = wanted - text_->width();
+        setFixedSize(width() + grow, height());
+        text_->resize(wanted, text_->height());
+    }
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setDefault(true);
     PlaceControl(*ok, du, 128, 171, 50, 14);
+    ok->move((width() - ok->width()) / 2, ok->y());
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
     // F1 here is the program's Help command as everywhere else; it finds this window open.

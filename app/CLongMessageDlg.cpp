@@ -5,8 +5,12 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
+
+#include "ui/FixedWidthText.h"
 
 namespace tw {
 namespace {
@@ -32,6 +36,7 @@ CLongMessageDlg::CLongMessageDlg(QWidget* parent)
 
     icon_->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     text_->setReadOnly(true);
+    UseFixedWidthText(*text_);
     text_->setLineWrapMode(QPlainTextEdit::NoWrap);
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -61,6 +66,13 @@ void CLongMessageDlg::SetContent(const std::string& caption, const std::string& 
     QString body = QString::fromStdString(text);
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text_->setPlainText(body);
+    // Wide enough for the longest line (the usage text's columns need no sideways
+    // scrolling), as far as the screen allows.
+    const int extra = width() - text_->width();
+    int wanted = FixedWidthTextWidth(*text_, body) + std::max(extra, 0);
+    if (const QScreen* screen = this->screen())
+        wanted = std::min(wanted, screen->availableGeometry().width());
+    if (wanted > width()) resize(wanted, height());
 
     QStyle::StandardPixmap picture = QStyle::SP_MessageBoxInformation;
     switch (icon) {

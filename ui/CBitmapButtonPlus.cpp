@@ -47,6 +47,12 @@ void CBitmapButtonPlus::SetCheck(int checked) {
     update();
 }
 
+void CBitmapButtonPlus::SetHeldDown(bool held) {
+    if (heldDown_ == held) return;
+    heldDown_ = held;
+    update();
+}
+
 void CBitmapButtonPlus::Click() {
     clickPending_ = 1;
     click();
@@ -60,7 +66,7 @@ CBitmapButtonPlus::Picture CBitmapButtonPlus::CurrentPicture() const {
     const Picture pressed = pick(kPressed, kPressedChecked);
     const Picture focused = pick(kFocused, kFocusedChecked);
     const Picture disabled = pick(kDisabled, kDisabledChecked);
-    if (isDown() && !PictureImage(pressed).isNull()) {
+    if ((isDown() || heldDown_) && !PictureImage(pressed).isNull()) {
         return pressed;
     }
     if (hasFocus() && !PictureImage(focused).isNull()) {

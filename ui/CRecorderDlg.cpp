@@ -123,6 +123,9 @@ void CRecorderDlg::BuildControls() {
                 auto* label = new CActiveLabel(text, this);
                 label->setWordWrap((c.style & kStyleMultiLine) != 0);
                 label->setGeometry(r);
+                label->Attach();  // the hand cursor
+                // A long device name is cut, with the whole name in its tooltip.
+                label->SetElideRight(c.id == kIdSource);
                 w = label;
                 break;
             }
@@ -212,6 +215,9 @@ void CRecorderDlg::SetText(int id, const std::string& text) {
     const QString value = QString::fromStdString(text);
     if (auto* active = qobject_cast<CActiveLabel*>(w)) {
         active->SetText(value);
+        if (id == kIdSource)
+            active->setToolTip(active->Elided() ? value
+                                                : QString::fromStdString(LoadString(kIdSource)));
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
         label->setText(value);
     } else if (auto* edit = qobject_cast<QLineEdit*>(w))
@@ -880,8 +886,10 @@ void CRecorderDlg::OnTimer() {
 }
 
 void CRecorderDlg::RefreshState() {
-    const StateField::Refresh r = stateField_.Tick(
-        converter_->StreamState(), recorder_->Status() == CRecordThread::kStatusPaused, trayFlash_);
+    const bool paused = recorder_->Status() == CRecordThread::kStatusPaused;
+    const StateField::Refresh r = stateField_.Tick(converter_->StreamState(), paused, trayFlash_);
+    if (auto* pause = qobject_cast<CBitmapButtonPlus*>(Control(kIdPause)))
+        pause->SetHeldDown(paused);
     if (r.text) SetText(kIdState, *r.text);
     if (r.icon != StateField::Icon::Unchanged) SetTrayIcon(r.icon == StateField::Icon::Recording);
 }

@@ -111,8 +111,7 @@ TEST_F(HyperLinkTest, LinkThatCannotBeOpenedShowsTheShellsReasonAndStaysUnvisite
     link_.Open();
     ASSERT_EQ(boxes_.Count(), 1u);
     EXPECT_EQ(boxes_.Shown()[0].text,
-              "Can't open link:\n\nThere is no application associated\nwith the given filename "
-              "extension.");
+              "Can't open link:\n\nNo web browser could be started\nto open this link.");
 }
 
 TEST(HyperLinkReasons, EveryShellCodeHasItsText) {

@@ -44,7 +44,7 @@ TEST_F(OptionsTest, PagesHoldEveryControlInsideThePageWithoutOverlaps) {
     const Expected controls[] = {
         {0, 1160, "QRadioButton", "Taskbar"},
         {0, 1159, "QRadioButton", "System tray"},
-        {0, 1158, "QRadioButton", "Taskbar and system try"},
+        {0, 1158, "QRadioButton", "Taskbar and system tray"},
         {0, 1157, "QCheckBox", "Use tooltips"},
         {0, 1161, "QCheckBox", "System tray icon flashing during recording"},
         {0, 1171, "QCheckBox", "Ask if delete existing file"},
@@ -108,14 +108,14 @@ TEST_F(OptionsTest, PagesHoldEveryControlInsideThePageWithoutOverlaps) {
     for (const char* text :
          {"Recording",
           "Size:",
-          "Size = 0 -> file spliting disabled",
+          "Size = 0 -> file splitting disabled",
           "Date separator",
           "Time separator",
           "Example:",
           "Close file interval",
           "seconds",
-          "Prevents to recoded audio data loose for example in case of PC reset.\n     Time = 0 "
-          "-> auto close disabled",
+          "Keeps recorded audio data from being lost, for example when the PC is reset.\n"
+          "     Time = 0 -> auto close disabled",
           "Time in mode \"remember last few seconds in buffer\"",
           "Path",
           "Parameters",
