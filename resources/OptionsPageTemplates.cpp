@@ -61,8 +61,9 @@ constexpr ControlTemplate kMisc[] = {
     {kNoId, CC::Label, "Time in mode \"remember last few seconds in buffer\"", 7, 66, 198, 8,
      kStyleCenter},
     {1184, CC::Trackbar, "", 10, 75, 192, 16, kTab | kStyleTicks},
-    {kNoId, CC::Label, "Time separator", 10, 92, 80, 8, 0},
-    {kNoId, CC::GroupBox, "Show audio formats", 7, 102, 198, 26, 0},
+    // The slider's value (filled in by the page).
+    {1186, CC::Label, "", 10, 92, 80, 8, 0},
+    {kNoId, CC::GroupBox, "Audio input", 7, 102, 198, 26, 0},
     {1185, CC::DropDownList, "", 14, 112, 184, 12, kTab},
     {kNoId, CC::GroupBox, "Mixer", 7, 130, 198, 24, 0},
     {kNoId, CC::Label, "Path", 14, 141, 18, 8, 0},

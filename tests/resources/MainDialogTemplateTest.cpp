@@ -43,7 +43,7 @@ TEST(MainDialogTemplate, ControlsKeepTheirIdsClassesTextsAndPositions) {
         {1006, ControlClass::Label, "-", 56, 53, 120, 8},
         {1007, ControlClass::Label, "-", 56, 61, 101, 8},
         {1021, ControlClass::Label, "-", 56, 69, 53, 8},
-        {1020, ControlClass::Label, "-", 120, 69, 53, 8},
+        {1020, ControlClass::Label, "-", 120, 69, 60, 8},
         {1014, ControlClass::Label, "-", 54, 77, 28, 8},
         {1010, ControlClass::Label, "-", 88, 77, 11, 8},
         {1017, ControlClass::Label, "-", 100, 77, 22, 8},

@@ -50,17 +50,25 @@ public:
         argv.push_back(nullptr);
         return posix_spawnp(&pid_, argv[0], actions, nullptr, argv.data(), environ) == 0;
     }
-    // Started with its standard output and error going nowhere.
-    bool StartQuiet(std::vector<std::string> args) {
+    // Started with its standard output and error going to `log` (nowhere by default).
+    bool StartQuiet(std::vector<std::string> args, const std::string& log = "/dev/null") {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                         0600);
+        posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                         0600);
         const bool started = Start(std::move(args), &actions);
         posix_spawn_file_actions_destroy(&actions);
         return started;
     }
-    bool Running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+    // False once the child has ended (it is reaped then, and never signalled again).
+    bool Running() {
+        if (pid_ <= 0) return false;
+        if (waitpid(pid_, nullptr, WNOHANG) == 0) return true;
+        pid_ = -1;
+        return false;
+    }
     void Stop() {
         if (pid_ <= 0) return;
         kill(pid_, SIGTERM);
@@ -132,6 +140,12 @@ inline bool PollUntil(const std::function<bool()>& condition, int seconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return true;
+}
+
+// True when the display accepts a client.
+inline bool DisplayAnswers(const std::string& display) {
+    return Output({"xprop", "-display", display, "-root", "_NET_SUPPORTING_WM_CHECK"})
+               .find("_NET_SUPPORTING_WM_CHECK") != std::string::npos;
 }
 
 // True once a window manager announces itself on the display (the EWMH check window).

@@ -17,6 +17,8 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <string>
@@ -145,9 +147,28 @@ protected:
         setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
         unsetenv("WAYLAND_DISPLAY");
         setenv("XDG_CONFIG_HOME", gDesktop->configDir.c_str(), 1);
-        if (!gDesktop->windowManager.StartQuiet({"openbox", "--sm-disable"}) ||
-            !PollUntil([] { return WindowManagerRunning(gDesktop->display); }, 60)) {
-            gDesktop->failure = "openbox did not take the display";
+        // The display accepts clients before the window manager is started; a window manager
+        // that ended without taking it (it could not connect) is started again.
+        if (!PollUntil([] { return DisplayAnswers(gDesktop->display); }, 60)) {
+            gDesktop->failure = "Xvfb does not accept clients on " + gDesktop->display;
+            return;
+        }
+        const std::string log = gDesktop->configDir + "/openbox.log";
+        const auto windowManagerUp = [&log] {
+            if (WindowManagerRunning(gDesktop->display)) return true;
+            if (!gDesktop->windowManager.Running()) {
+                gDesktop->windowManager.Stop();
+                gDesktop->windowManager.StartQuiet({"openbox", "--sm-disable"}, log);
+            }
+            return false;
+        };
+        if (!gDesktop->windowManager.StartQuiet({"openbox", "--sm-disable"}, log) ||
+            !PollUntil(windowManagerUp, 60)) {
+            std::ifstream in(log);
+            const std::string said((std::istreambuf_iterator<char>(in)), {});
+            gDesktop->failure = std::string("openbox did not take the display (") +
+                                (gDesktop->windowManager.Running() ? "running" : "ended") +
+                                "): " + said;
             return;
         }
         if (!gDesktop->trayHost.StartQuiet(
