@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
@@ -26,6 +28,7 @@
 
 #include "tests/ui/PrivateDesktop.h"
 #include "tests/ui/RecorderDlgFixture.h"
+#include "ui/QtMessageBoxes.h"
 
 namespace tw::test {
 namespace {
@@ -303,6 +306,32 @@ TEST_F(TrayClickTest, RightClickOnTheIconOpensTheRecordingMenuWhileTheWindowIsSh
         EXPECT_TRUE(dlg.isVisible());
         EXPECT_TRUE(WaitUntil([] { return QApplication::activePopupWidget() == nullptr; },
                               kDeadlineMs));
+    });
+}
+
+// A report that opens by itself (a worker's Alert) takes the keyboard: Return answers it.
+TEST_F(TrayClickTest, AMessageBoxThatOpensByItselfTakesTheKeyboard) {
+    RunWindow(2, [](Dlg& dlg) {
+        ASSERT_TRUE(WaitUntil([&] { return Geometry(dlg.winId()).viewable; }, kDeadlineMs))
+            << "the window never came on screen";
+        QtMessageBoxes boxes(&dlg);
+        boxes.Alert("Tapewise - acmStreamConvert", "The requested operation cannot be performed.",
+                    MsgIcon::Warning);
+        QPointer<QMessageBox> box;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                for (QMessageBox* b : dlg.findChildren<QMessageBox*>())
+                    if (b->isVisible()) box = b;
+                return box != nullptr && QApplication::activeWindow() == box &&
+                       Geometry(box->winId()).viewable;
+            },
+            kDeadlineMs))
+            << "the box never became the active window";
+        EXPECT_EQ(QApplication::focusWidget(), box->button(QMessageBox::Ok));
+        // Return through the X server, as the user types it.
+        Xdotool({"key", "Return"});
+        EXPECT_TRUE(WaitUntil([&] { return box.isNull() || !box->isVisible(); }, kDeadlineMs))
+            << "Return did not answer the box";
     });
 }
 
