@@ -2,10 +2,13 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextDocument>
+#include <algorithm>
+#include <cmath>
 
 namespace tw {
 namespace {
@@ -24,19 +27,20 @@ int Columns(const QString& line) {
 
 void UseFixedWidthText(QPlainTextEdit& edit) {
     edit.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    edit.setTabStopDistance(kTabColumns * QFontMetrics(edit.font()).horizontalAdvance(' '));
+    // The exact (fractional) advance: a rounded one puts tab stops off the space columns.
+    edit.setTabStopDistance(kTabColumns * QFontMetricsF(edit.font()).horizontalAdvance(' '));
 }
 
 int FixedWidthTextWidth(const QPlainTextEdit& edit, const QString& text) {
     int columns = 0;
     for (const QString& line : text.split(QLatin1Char('\n')))
         columns = std::max(columns, Columns(line));
-    const QFontMetrics metrics(edit.font());
+    const QFontMetricsF metrics(edit.font());
     const int margin = static_cast<int>(edit.document()->documentMargin());
     const int scrollBar = edit.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &edit);
     // One cell spare: the cursor's place at the end of the longest line.
-    return (columns + 1) * metrics.horizontalAdvance(' ') + 2 * margin + 2 * edit.frameWidth() +
-           scrollBar;
+    return static_cast<int>(std::ceil((columns + 1) * metrics.horizontalAdvance(' '))) +
+           2 * margin + 2 * edit.frameWidth() + scrollBar;
 }
 
 }  // namespace tw
