@@ -32,7 +32,7 @@ CAboutDialog::CAboutDialog(Shell& shell, MessageBoxes& boxes, QWidget* parent) :
     QIcon appIcon = QApplication::windowIcon();
     if (appIcon.isNull()) appIcon = style()->standardIcon(QStyle::SP_MediaVolume);
     PlaceControl(*icon, du, 11, 10, 21, 20);
-    icon->setPixmap(appIcon.pixmap(icon->size()));
+    icon->setPixmap(appIcon.pixmap(icon->size(), devicePixelRatioF()));
 
     auto* version = new QLabel(QString::fromStdString(VersionLine()), this);
     version->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

@@ -82,7 +82,7 @@ std::int32_t CCommandLineOptions::ReadPeriod(std::string_view text) {
 std::string CCommandLineOptions::UsageCaption(int incorrect) {
     std::string reason;
     if (incorrect >= 1) {
-        reason = LoadString(1129);
+        reason = LoadString(incorrect == 1 ? 1137 : 1129);
         ReplaceCount(reason, incorrect);
     } else {
         reason = LoadString(1130);

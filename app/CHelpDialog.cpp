@@ -36,11 +36,11 @@ CHelpDialog::CHelpDialog(QWidget* parent) : QDialog(parent) {
 
     text_ = new QPlainTextEdit(this);
     text_->setReadOnly(true);
-    UseFixedWidthText(*text_);
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // A multi-line edit without sideways scrolling: long lines wrap at word boundaries.
     text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    UseFixedWidthText(*text_);
     text_->setPlainText(ForDisplay(HelpText()));
     PlaceControl(*text_, du, 7, 7, 292, 158);
     // The usage part is a table of columns: the window widens until its lines fit whole

@@ -77,7 +77,7 @@ std::string CHyperLink::OpenFailureReason(int errorCode) {
             return "The DDE transaction could not\nbe completed because other DDE transactions\n"
                    "were being processed.";
         case 31:
-            return "There is no application associated\nwith the given filename extension.";
+            return "No web browser could be started\nto open this link.";
         case 32:
             return "The specified dynamic-link library was not found.";
         default:

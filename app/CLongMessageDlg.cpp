@@ -7,8 +7,11 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
+
 
 #include "app/FixedWidthText.h"
 
@@ -66,7 +69,6 @@ void CLongMessageDlg::SetContent(const std::string& caption, const std::string& 
     QString body = QString::fromStdString(text);
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text_->setPlainText(body);
-
     QStyle::StandardPixmap picture = QStyle::SP_MessageBoxInformation;
     switch (icon) {
         case MsgIcon::Error:

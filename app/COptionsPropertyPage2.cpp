@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLabel>
 #include <QSlider>
 
 #include "app/CSettings.h"
@@ -23,6 +24,13 @@ void COptionsPropertyPage2::SetUpControls() {
     slider->setRange(0, kMaxBeReadyTime);
     slider->setTickInterval(1);
     slider->setPageStep(1);
+    auto* value = ControlAs<QLabel>(kBeReadyValueId);
+    const auto show = [value](int seconds) {
+        value->setText(seconds == 1 ? QStringLiteral("1 second")
+                                    : QStringLiteral("%1 seconds").arg(seconds));
+    };
+    connect(slider, &QSlider::valueChanged, value, show);
+    show(slider->value());
 }
 
 int COptionsPropertyPage2::LoadValues(bool wantDefault) {

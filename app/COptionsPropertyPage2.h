@@ -25,6 +25,7 @@ public:
     static constexpr int kRecordableFormatsId = 1138;
     static constexpr int kQuickConvModeId = 1151;
     static constexpr int kBeReadyTimeId = 1184;
+    static constexpr int kBeReadyValueId = 1186;  // the slider's value in seconds
     static constexpr int kDeviceListId = 1185;
     static constexpr int kMixerPathId = 1033;
     static constexpr int kMixerArgId = 1032;

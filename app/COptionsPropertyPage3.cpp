@@ -1,9 +1,12 @@
 #include "app/COptionsPropertyPage3.h"
 
+#include <QLabel>
 #include <QSlider>
+#include <vector>
 
 #include "app/CSettings.h"
 #include "app/DataExchange.h"
+#include "app/SliderScale.h"
 #include "resources/OptionsPageTemplates.h"
 
 namespace tw {
@@ -19,6 +22,23 @@ void COptionsPropertyPage3::SetUpControls() {
         slider->setRange(0, id == kTotalBuffTimeId ? kMaxTotalBuffTime : kMaxPriority);
         slider->setTickInterval(1);
         slider->setPageStep(1);
+    }
+    // The template's spaced scale texts, word by word under their ticks.
+    const struct {
+        int sliderId;
+        const char* spaced;
+        std::vector<ScaleMark> marks;
+    } scales[] = {
+        {kProcessId, "Low(idle)           Normal           High",
+         {{0, "Low(idle)"}, {1, "Normal"}, {2, "High"}}},
+        {kUserIntThreadId, "Normal          Higher        Highest",
+         {{0, "Normal"}, {1, "Higher"}, {2, "Highest"}}},
+        {kTotalBuffTimeId, "1                     5                        10",
+         {{0, "1"}, {4, "5"}, {9, "10"}}},
+    };
+    for (const auto& scale : scales) {
+        if (QLabel* spaced = FindLabel(*this, QString::fromUtf8(scale.spaced)))
+            PlaceScaleLabels(*ControlAs<QSlider>(scale.sliderId), *spaced, scale.marks);
     }
 }
 

@@ -15,6 +15,8 @@
 #include "platform/power/LogindPowerControl.h"
 #include "platform/prompt/StreamMessageBoxes.h"
 #include "platform/shell/DesktopShell.h"
+#include "resources/PictureIds.h"
+#include "resources/pictures/Pictures.h"
 #include "ui/CRecorderDlg.h"
 #include "ui/ConvertThreadPort.h"
 
@@ -47,6 +49,10 @@ void FinishBeforeExit() {
 
 CRecorderApp::CRecorderApp(int& argc, char** argv, std::vector<std::string> arguments)
     : QApplication(argc, argv), arguments_(std::move(arguments)) {
+    // Every window without an icon of its own (About, the message boxes) shows icon 128, and
+    // desktops match the windows to the installed launcher by its name.
+    setWindowIcon(picture::LoadIcon(picture::kAppIcon));
+    setDesktopFileName(QStringLiteral("org.tapewise.Tapewise"));
     if (argc > 0) programPath_ = argv[0];
 }
 
@@ -83,7 +89,7 @@ bool CRecorderApp::InitInstance() {
         static const bool finishRegistered = std::atexit(FinishBeforeExit) == 0;
         if (!finishRegistered) std::cerr << "Tapewise: cannot register the exit handler\n";
         gRunningDialog = &dialog;
-        if (!dialog.Destroyed()) dialog.exec();
+        if (!dialog.Destroyed()) dialog.RunModeless();
         gRunningDialog = nullptr;
         windowBoxes.SetParentWindow(nullptr);
     }

@@ -15,7 +15,7 @@
 namespace tw {
 namespace {
 
-constexpr const char* kOverwriteQuestion = "File %s already exists, should it be overwritten ?";
+constexpr const char* kOverwriteQuestion = "File %s already exists, should it be overwritten?";
 
 // "name" and ".ext" of a file name; a leading "." (a hidden file) starts no extension.
 void SplitExtension(const std::string& fileName, std::string& title, std::string& extension) {

@@ -33,8 +33,8 @@ constexpr ControlTemplate kControls[] = {
     {1007, CC::Label, "-", 56, 61, 101, 8, kStatic},
     {1021, CC::Label, "-", 56, 69, 53, 8, kStatic},
     {kNoId, CC::Label, "/", 113, 69, 8, 8, kStatic},
-    {1020, CC::Label, "-", 120, 69, 53, 8, kStatic},
-    {kNoId, CC::Label, "Header", 13, 77, 35, 8, kStyleRight},
+    {1020, CC::Label, "-", 120, 69, 60, 8, kStatic},  // up to the level display: "14029:36:41.00"
+    {kNoId, CC::Label, "State", 13, 77, 35, 8, kStyleRight},
     {1014, CC::Label, "-", 54, 77, 28, 8, kStyleCenter},
     {1010, CC::Label, "-", 88, 77, 11, 8, kStyleCenter},
     {1017, CC::Label, "-", 100, 77, 22, 8, kStyleCenter},

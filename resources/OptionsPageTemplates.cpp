@@ -16,10 +16,10 @@ constexpr ControlTemplate kDefaultButton = {1135, CC::PushButton, "Default", 155
 constexpr ControlTemplate kUserInterface[] = {
     {kNoId, CC::GroupBox, "Show Tapewise in", 7, 5, 198, 52, 0},
     {1160, CC::RadioButton, "Taskbar", 16, 17, 180, 10, kTab | kStyleGroup},
-    {1159, CC::RadioButton, "System try", 16, 29, 180, 10, 0},
-    {1158, CC::RadioButton, "Taskbar and system try", 16, 41, 180, 10, 0},
+    {1159, CC::RadioButton, "System tray", 16, 29, 180, 10, 0},
+    {1158, CC::RadioButton, "Taskbar and system tray", 16, 41, 180, 10, 0},
     {1157, CC::CheckBox, "Use tooltips", 10, 64, 190, 10, kTab | kStyleGroup},
-    {1161, CC::CheckBox, "System try icon flashing during recording", 10, 78, 190, 18,
+    {1161, CC::CheckBox, "System tray icon flashing during recording", 10, 78, 190, 18,
      kTab | kStyleMultiLine},
     {1171, CC::CheckBox, "Ask if delete existing file", 16, 114, 184, 10, kTab},
     {1030, CC::CheckBox, "Show free disk space.", 16, 128, 184, 10, kTab},
@@ -28,13 +28,13 @@ constexpr ControlTemplate kUserInterface[] = {
 };
 
 constexpr ControlTemplate kFile[] = {
-    {kNoId, CC::GroupBox, "File sliting", 7, 5, 198, 46, 0},
+    {kNoId, CC::GroupBox, "File splitting", 7, 5, 198, 46, 0},
     {kNoId, CC::Label, "Size:", 14, 20, 22, 8, 0},
     {1016, CC::Edit, "", 38, 18, 50, 12, kTab | kStyleAutoHScroll | kStyleGroup},
     {1015, CC::DropDownList, "Bytes\nKB\nMB\nGB\nTB", 92, 18, 44, 12, kTab},
-    {kNoId, CC::Label, "Size = 0 -> file spliting disabled", 14, 36, 184, 8, 0},
+    {kNoId, CC::Label, "Size = 0 -> file splitting disabled", 14, 36, 184, 8, 0},
     {kNoId, CC::GroupBox, "Time in output file name", 7, 55, 198, 62, 0},
-    {1166, CC::CheckBox, "Date fields order form system", 14, 67, 184, 10, kTab | kStyleGroup},
+    {1166, CC::CheckBox, "Date fields order from system", 14, 67, 184, 10, kTab | kStyleGroup},
     {kNoId, CC::Label, "Date separator", 14, 83, 52, 8, 0},
     {1164, CC::Edit, "", 68, 81, 24, 12, kTab | kStyleAutoHScroll},
     {kNoId, CC::Label, "Time separator", 104, 83, 52, 8, 0},
@@ -45,8 +45,8 @@ constexpr ControlTemplate kFile[] = {
     {1014, CC::Edit, "", 72, 122, 36, 12, kTab | kStyleRight | kStyleAutoHScroll | kStyleGroup},
     {kNoId, CC::Label, "seconds", 112, 124, 40, 8, 0},
     {kNoId, CC::Label,
-     "Prevents to recoded audio data loose for example in case of PC reset.\n     Time = 0 -> "
-     "auto close disabled",
+     "Keeps recorded audio data from being lost, for example when the PC is reset.\n"
+     "     Time = 0 -> auto close disabled",
      7, 138, 144, 34, kStyleMultiLine},
     kDefaultButton,
 };
@@ -56,13 +56,14 @@ constexpr ControlTemplate kMisc[] = {
     {1137, CC::RadioButton, "All", 16, 14, 180, 10, kTab | kStyleGroup},
     {1138, CC::RadioButton, "Only supported for recording", 16, 27, 180, 10, 0},
     {1151, CC::CheckBox,
-     "Fast (Quick) - faster bat with worse quality (not supported by in all codecs/formats)", 10,
+     "Fast (Quick) - faster but with worse quality (not supported by all codecs/formats)", 10,
      45, 195, 18, kTab | kStyleMultiLine | kStyleGroup},
     {kNoId, CC::Label, "Time in mode \"remember last few seconds in buffer\"", 7, 66, 198, 8,
      kStyleCenter},
     {1184, CC::Trackbar, "", 10, 75, 192, 16, kTab | kStyleTicks},
-    {kNoId, CC::Label, "Time separator", 10, 92, 80, 8, 0},
-    {kNoId, CC::GroupBox, "Show audio formats", 7, 102, 198, 26, 0},
+    // The slider's value (filled in by the page).
+    {1186, CC::Label, "", 10, 92, 80, 8, 0},
+    {kNoId, CC::GroupBox, "Audio input", 7, 102, 198, 26, 0},
     {1185, CC::DropDownList, "", 14, 112, 184, 12, kTab},
     {kNoId, CC::GroupBox, "Mixer", 7, 130, 198, 24, 0},
     {kNoId, CC::Label, "Path", 14, 141, 18, 8, 0},

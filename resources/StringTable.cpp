@@ -53,7 +53,7 @@ constexpr Entry kStrings[] = {
     {1016, "Click here to enable/disable oscilloscope (oscilloscope works during recording)"},
     {1017, "Number of lost pieces"},
     {1018, "Fast (Quick) - faster but worse quality (doesn't give an effect on all formats)"},
-    {1019, "Click for out format details"},
+    {1019, "Click for output format details"},
     {1020, "Maximal remaining recording time (h:m:s.10ms)"},
     {1021, "Time of recording written to file (h:m:s.10ms)"},
     {1022, "Switch mode: record to file / remember last few seconds in buffer"},
@@ -69,7 +69,7 @@ constexpr Entry kStrings[] = {
     {1125, "ready"},
     {1126, "&Continue"},
     {1127, "&Pause"},
-    {1128, "All (*.*)|*.*"},
+    {1128, "All files (*)|*"},
     {1129, "%i incorrect parameters found."},
     {1130, "Incorrect command-line options"},
     {1131, "Use available device"},
@@ -78,6 +78,7 @@ constexpr Entry kStrings[] = {
     {1134, "restart the system (REBOOT)"},
     {1135, "shut down the system (SHUTDOWN)"},
     {1136, "shut down and turn power off (POWEROFF)"},
+    {1137, "%i incorrect parameter found."},  // 1129 for two or more
     {1138, "Last compiled: "},
     // Engine reports, and the Play and Mixer failures.
     {1139, "Recording error"},

@@ -13,7 +13,7 @@ packages=(
     libavcodec-dev libavformat-dev libswresample-dev libavutil-dev
     ffmpeg
     googletest libgtest-dev libgmock-dev
-    dbus xvfb xauth trayer
+    dbus xvfb xauth trayer openbox xdotool x11-utils
     librsvg2-bin dpkg-dev desktop-file-utils appstream man-db groff-base
     stress-ng
 )

@@ -1,8 +1,10 @@
 // main_window_shot OUT.png [SECONDS]: a picture of the main window while it records the
 // built-in test input (a tone) into a temporary folder, taken after SECONDS (default 4) of
-// recording. Runs on any Qt platform, the offscreen one included.
+// recording. Runs on any Qt platform, the offscreen one included; QT_SCALE_FACTOR=2 gives the
+// picture at twice the pixels.
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -52,7 +54,10 @@ int main(int argc, char** argv) {
     FakePowerControl power;
     RecorderDlgEnvironment env;
     env.settingsPath = folder + "/Tapewise.ini";
-    env.arguments = {"/OFFORM", "CD quality", "/OFILE", folder + "/take *d *t.wav"};
+    // Recorded into the temporary folder under a name as a user gives it, so the Name field
+    // shows that name and not the folder.
+    QDir::setCurrent(dir.path());
+    env.arguments = {"/OFFORM", "CD quality", "/OFILE", "Interview *d *t.wav"};
     env.boxes = &boxes;
     env.shell = &shell;
     env.power = &power;

@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 namespace tw {
 
@@ -119,6 +121,35 @@ QColor CActiveLabel::TextColour() const {
         return kNormalTextColour;
     }
     return kFocusTextColour;
+}
+
+void CActiveLabel::SetElideRight(bool on) {
+    elideRight_ = on;
+    update();
+}
+
+bool CActiveLabel::Elided() const {
+    return elideRight_ && !wordWrap() &&
+           fontMetrics().horizontalAdvance(text()) > contentsRect().width();
+}
+
+void CActiveLabel::paintEvent(QPaintEvent* event) {
+    if (Elided()) {
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(area, alignment(),
+                         fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    } else {
+        QLabel::paintEvent(event);
+    }
+    if (!hasFocus()) return;
+    // More than the colour change: the user sees where the keyboard is.
+    QPainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.backgroundColor = palette().color(QPalette::Window);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }
 
 void CActiveLabel::RefreshColour() {

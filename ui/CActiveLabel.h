@@ -64,6 +64,11 @@ public:
     // Resizes to the text when bit 4 is set.
     void SizeToText();
 
+    // With `on`, a single-line text wider than the label is drawn cut at the right with "…"
+    // (the label keeps its size); Elided() says whether the text is cut now.
+    void SetElideRight(bool on);
+    bool Elided() const;
+
 signals:
     void clicked();
 
@@ -76,6 +81,9 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // The text (cut when it does not fit and eliding is on) and, while the label has the
+    // keyboard focus, the style's focus rectangle around it.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // Puts TextColour() into the palette's active and inactive text and repaints.
@@ -85,6 +93,7 @@ private:
 
     unsigned style_ = kFocusOnClick;
     int focused_ = 0;
+    bool elideRight_ = false;
 };
 
 }  // namespace tw

@@ -29,7 +29,7 @@ int CBitmapButtonPlus::Attach(int controlId, bool toggle, int focusInsetX, int f
     if (pictures_[kNormal].isNull() || pictures_[kNormalChecked].isNull()) {
         return 0;
     }
-    resize(pictures_[kNormal].size());
+    resize(pictures_[kNormal].deviceIndependentSize().toSize());
     updateGeometry();
     return 1;
 }
@@ -37,13 +37,20 @@ int CBitmapButtonPlus::Attach(int controlId, bool toggle, int focusInsetX, int f
 void CBitmapButtonPlus::ReloadPictures() {
     for (std::size_t i = 0; i < pictures_.size(); ++i) {
         pictures_[i] =
-            pictureIds_[i] != 0 ? picture::LoadBitmap(pictureIds_[i], palette()) : QImage();
+            pictureIds_[i] != 0 ? picture::LoadBitmap(pictureIds_[i], palette(), devicePixelRatioF())
+                                : QImage();
     }
     update();
 }
 
 void CBitmapButtonPlus::SetCheck(int checked) {
     checked_ = checked;
+    update();
+}
+
+void CBitmapButtonPlus::SetHeldDown(bool held) {
+    if (heldDown_ == held) return;
+    heldDown_ = held;
     update();
 }
 
@@ -60,7 +67,7 @@ CBitmapButtonPlus::Picture CBitmapButtonPlus::CurrentPicture() const {
     const Picture pressed = pick(kPressed, kPressedChecked);
     const Picture focused = pick(kFocused, kFocusedChecked);
     const Picture disabled = pick(kDisabled, kDisabledChecked);
-    if (isDown() && !PictureImage(pressed).isNull()) {
+    if ((isDown() || heldDown_) && !PictureImage(pressed).isNull()) {
         return pressed;
     }
     if (hasFocus() && !PictureImage(focused).isNull()) {
@@ -74,10 +81,15 @@ CBitmapButtonPlus::Picture CBitmapButtonPlus::CurrentPicture() const {
 
 QSize CBitmapButtonPlus::sizeHint() const {
     const QImage& normal = PictureImage(kNormal);
-    return normal.isNull() ? QSize(16, 16) : normal.size();
+    return normal.isNull() ? QSize(16, 16) : normal.deviceIndependentSize().toSize();
 }
 
 void CBitmapButtonPlus::paintEvent(QPaintEvent*) {
+    // On a screen of another scale than the one the pictures were drawn for (moved to
+    // another screen, or shown for the first time): drawn again for this one.
+    if (!PictureImage(kNormal).isNull() &&
+        PictureImage(kNormal).devicePixelRatio() != devicePixelRatioF())
+        ReloadPictures();
     QPainter painter(this);
     const QImage& image = PictureImage(CurrentPicture());
     if (!image.isNull()) {

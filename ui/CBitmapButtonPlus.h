@@ -55,6 +55,10 @@ public:
 
     // The check state: SetCheck stores and repaints, GetCheck returns it.
     void SetCheck(int checked);
+    // Shows the pressed picture while `held` (a button whose state is on, as Pause while the
+    // recording is paused), also when the mouse is not on it.
+    void SetHeldDown(bool held);
+    bool HeldDown() const { return heldDown_; }
     int GetCheck() const { return checked_; }
 
     // A programmatic click, as the keyboard or a mouse click gives it (toggles flip).
@@ -87,6 +91,7 @@ private:
     int focusInsetX_ = -1;
     int focusInsetY_ = -1;
     int clickPending_ = 0;
+    bool heldDown_ = false;
     PictureIds pictureIds_{};
     std::array<QImage, kPictureCount> pictures_;
 };

@@ -29,7 +29,9 @@ int CImageStatic::SetImage(int index, int resourceId) {
 
 void CImageStatic::ReloadImages() {
     for (Entry& e : entries_) {
-        e.image = e.resourceId != 0 ? picture::LoadBitmap(e.resourceId, palette()) : QImage();
+        e.image = e.resourceId != 0
+                      ? picture::LoadBitmap(e.resourceId, palette(), devicePixelRatioF())
+                      : QImage();
     }
     if (selected_ >= 0) {
         const QImage& image = entries_[static_cast<std::size_t>(selected_)].image;
@@ -51,7 +53,7 @@ int CImageStatic::Select(int index) {
     selected_ = index;
     const QImage& image = entries_[static_cast<std::size_t>(index)].image;
     setPixmap(QPixmap::fromImage(image));
-    resize(image.size());
+    resize(image.deviceIndependentSize().toSize());
     return index;
 }
 

@@ -53,6 +53,9 @@ std::int64_t gPausedLagCs = 0;
 constexpr unsigned kIdsProduct = 1;
 constexpr unsigned kIdsVersion = 2;
 constexpr unsigned kIdsAllFilter = 1128;
+// Where a user without the default mixer sets another one.
+constexpr const char* kOtherMixerHint =
+    "\n\nAnother mixer program and its parameters can be set in Options, page Misc.";
 constexpr unsigned kIdsPlay = 1143;
 constexpr unsigned kIdsExecute = 1145;
 
@@ -139,6 +142,9 @@ void CRecorderDlg::BuildControls() {
                 auto* label = new CActiveLabel(text, this);
                 label->setWordWrap((c.style & kStyleMultiLine) != 0);
                 label->setGeometry(r);
+                label->Attach();  // the hand cursor
+                // A long device name is cut, with the whole name in its tooltip.
+                label->SetElideRight(c.id == kIdSource);
                 w = label;
                 break;
             }
@@ -239,6 +245,9 @@ void CRecorderDlg::SetText(int id, const std::string& text) {
     const QString value = QString::fromStdString(text);
     if (auto* active = qobject_cast<CActiveLabel*>(w)) {
         active->SetText(value);
+        if (id == kIdSource)
+            active->setToolTip(active->Elided() ? value
+                                                : QString::fromStdString(LoadString(kIdSource)));
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
         label->setText(value);
     } else if (auto* edit = qobject_cast<QLineEdit*>(w))
@@ -950,8 +959,10 @@ void CRecorderDlg::OnTimer() {
 }
 
 void CRecorderDlg::RefreshState() {
-    const StateField::Refresh r = stateField_.Tick(
-        converter_->StreamState(), recorder_->Status() == CRecordThread::kStatusPaused, trayFlash_);
+    const bool paused = recorder_->Status() == CRecordThread::kStatusPaused;
+    const StateField::Refresh r = stateField_.Tick(converter_->StreamState(), paused, trayFlash_);
+    if (auto* pause = qobject_cast<CBitmapButtonPlus*>(Control(kIdPause)))
+        pause->SetHeldDown(paused);
     if (r.text) SetText(kIdState, *r.text);
     if (r.icon != StateField::Icon::Unchanged) SetTrayIcon(r.icon == StateField::Icon::Recording);
 }
@@ -1054,7 +1065,8 @@ void CRecorderDlg::StartMixer() {
     const ShellResult result = StartProgram(*env_.shell, path, args, &program);
     if (!result.ok) {
         boxes_.Ask(LoadString(kIdsProduct),
-                   LoadString(kIdsExecute) + ":   " + program + " " + args + "\n\n" + result.reason,
+                   LoadString(kIdsExecute) + ":   " + program + " " + args + "\n\n" +
+                       result.reason + kOtherMixerHint,
                    MsgIcon::Warning, MsgButtons::Ok);
     }
 }

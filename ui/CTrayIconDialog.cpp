@@ -8,6 +8,7 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -133,8 +134,8 @@ void CTrayIconDialog::MinimiseToTray() {
     // with its task-bar button, as in tray mode 0.
     if (!initialised_ || trayMode_ != 1 || !HasTrayIcon(kTrayIconId) || !isMinimized()) return;
     hiddenInTray_ = true;
-    // QWidget's own hide: QDialog's would also end a running exec(), and the main window runs
-    // modally for the whole life of the program.
+    // QWidget's own hide: QDialog's would also end a running exec() (where a test or a
+    // caller runs the window that way).
     QWidget::setVisible(false);  // NOLINT(bugprone-parent-virtual-call): see above
 }
 
@@ -212,6 +213,25 @@ void CTrayIconDialog::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void CTrayIconDialog::accept() {}
+
+int CTrayIconDialog::RunModeless() {
+    setWindowModality(Qt::NonModal);
+    QEventLoop loop;
+    bool ended = false;
+    int result = QDialog::Rejected;
+    const QMetaObject::Connection connection =
+        connect(this, &QDialog::finished, &loop, [&](int finishedResult) {
+            ended = true;
+            result = finishedResult;
+            loop.quit();
+        });
+    show();
+    // A window that ended while it was being shown never starts the loop: its quit would be
+    // lost before exec().
+    if (!ended) loop.exec(QEventLoop::DialogExec);
+    disconnect(connection);
+    return result;
+}
 
 // ---- Keys and drops -----------------------------------------------------------------------
 

@@ -123,6 +123,12 @@ public:
     // OK (Enter without a default button) does nothing.
     void accept() override;
 
+    // Shows the window without modality and handles the application's events until the
+    // window ends (done()); returns its result. The main window runs this way for the life of
+    // the program: a modal window would block input to every other window of the program, the
+    // notification icon's own included. Returns at once when the window has already ended.
+    int RunModeless();
+
 signals:
     void trayNotified(int id, int mouseMessage);
     void menuCommand(int command);

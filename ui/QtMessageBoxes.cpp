@@ -65,6 +65,21 @@ MsgAnswer FromQt(QMessageBox::StandardButton button) {
     return MsgAnswer::Cancel;
 }
 
+// A box takes the keyboard as soon as it is on screen, so that Return answers it: a window
+// manager that keeps the focus on the owner (the box appeared without a click of the user)
+// would otherwise leave the keys with the main window behind it. Queued, so that it also
+// runs inside the box's own loop.
+void TakeFocusOnceShown(QMessageBox* box) {
+    QMetaObject::invokeMethod(
+        box,
+        [box] {
+            box->raise();
+            box->activateWindow();
+            if (QAbstractButton* button = box->defaultButton()) button->setFocus();
+        },
+        Qt::QueuedConnection);
+}
+
 }  // namespace
 
 QtMessageBoxes::QtMessageBoxes(QWidget* parentWindow)
@@ -85,6 +100,7 @@ MsgAnswer QtMessageBoxes::Ask(const std::string& caption, const std::string& tex
                     set.buttons, parentWindow_.data());
     box.setDefaultButton(set.defaultButton);
     box.setEscapeButton(set.escapeButton);
+    TakeFocusOnceShown(&box);
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     QMessageBox::StandardButton chosen =
@@ -105,7 +121,9 @@ void QtMessageBoxes::Alert(const std::string& caption, const std::string& text, 
             auto* box =
                 new QMessageBox(qtIcon, caption, text, QMessageBox::Ok, parentWindow_.data());
             box->setAttribute(Qt::WA_DeleteOnClose);
+            box->setDefaultButton(QMessageBox::Ok);
             box->open();
+            TakeFocusOnceShown(box);
         },
         Qt::QueuedConnection);
 }

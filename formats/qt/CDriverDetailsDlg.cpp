@@ -14,7 +14,7 @@
 namespace tw {
 
 CDriverDetailsDlg::CDriverDetailsDlg(COutputFormat* thread) : QDialog(nullptr), thread_(thread) {
-    setWindowTitle(QStringLiteral("ACM Driver Details"));
+    setWindowTitle(QStringLiteral("Codec Details"));
     icon_ = new QLabel(this);
     icon_->setObjectName(QString::number(kIconId));
     // Icon 128 is the program's own icon; the drivers bring none.

@@ -1,5 +1,5 @@
 #pragma once
-// The "ACM Driver Details" window (template 133): icon 1139 (icon 128 until the driver gives
+// The "Codec Details" window (template 133): icon 1139 (icon 128 until the driver gives
 // one; our drivers have none), the read-only text 1140 (DriverDetailsText), the button 1141
 // "&About this driver", OK, and a hidden Cancel. Created without a parent window.
 // User-interface thread only.

@@ -196,7 +196,7 @@ bool IsToggle(int base) {
 
 }  // namespace
 
-QImage ButtonPicture(int resourceId, const QPalette& palette) {
+QImage ButtonPicture(int resourceId, const QPalette& palette, qreal ratio) {
     if (resourceId < kRecordButton || resourceId >= kWaveToggle + 10) {
         return {};
     }
@@ -229,11 +229,11 @@ QImage ButtonPicture(int resourceId, const QPalette& palette) {
         return {};
     }
     const QSize size = SizeOf(base);
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QImage image = PictureImage(size, ratio, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&image);
     DrawFace(p, size, s, palette);
 
-    QImage glyph(size, QImage::Format_ARGB32_Premultiplied);
+    QImage glyph = PictureImage(size, ratio, QImage::Format_ARGB32_Premultiplied);
     glyph.fill(Qt::transparent);
     {
         QPainter gp(&glyph);

@@ -24,12 +24,12 @@ const QColor kBarColours[5] = {QColor(30, 170, 30), QColor(30, 170, 30), QColor(
 
 }  // namespace
 
-QImage IndicatorPicture(int resourceId, const QPalette& palette) {
+QImage IndicatorPicture(int resourceId, const QPalette& palette, qreal ratio) {
     const int level = LevelOf(resourceId);
     if (level < 0) {
         return {};
     }
-    QImage image(14, 11, QImage::Format_ARGB32_Premultiplied);
+    QImage image = PictureImage(QSize(14, 11), ratio, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     const QColor outline = palette.color(QPalette::Dark);

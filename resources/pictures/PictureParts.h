@@ -8,8 +8,17 @@
 
 namespace tw::picture {
 
-QImage ButtonPicture(int resourceId, const QPalette& palette);
-QImage IndicatorPicture(int resourceId, const QPalette& palette);
+// Drawn in pixels of the picture on an image of `ratio` device pixels per pixel.
+QImage ButtonPicture(int resourceId, const QPalette& palette, qreal ratio = 1.0);
+QImage IndicatorPicture(int resourceId, const QPalette& palette, qreal ratio = 1.0);
+
+// An image of `size` picture pixels at `ratio` device pixels per pixel; a painter on it
+// draws in picture pixels.
+inline QImage PictureImage(QSize size, qreal ratio, QImage::Format format) {
+    QImage image((QSizeF(size) * ratio).toSize(), format);
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
 QImage ScopePicture(int resourceId);
 QIcon IconPicture(int resourceId);
 

@@ -6,10 +6,10 @@
 
 namespace tw::picture {
 
-QImage LoadBitmap(int resourceId, const QPalette& palette) {
-    QImage image = ButtonPicture(resourceId, palette);
+QImage LoadBitmap(int resourceId, const QPalette& palette, qreal ratio) {
+    QImage image = ButtonPicture(resourceId, palette, ratio);
     if (image.isNull()) {
-        image = IndicatorPicture(resourceId, palette);
+        image = IndicatorPicture(resourceId, palette, ratio);
     }
     if (image.isNull()) {
         image = ScopePicture(resourceId);

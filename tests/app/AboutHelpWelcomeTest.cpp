@@ -115,8 +115,7 @@ TEST_F(HyperLinkTest, LinkThatCannotBeOpenedShowsTheShellsReasonAndStaysUnvisite
     link_.Open();
     ASSERT_EQ(boxes_.Count(), 1u);
     EXPECT_EQ(boxes_.Shown()[0].text,
-              "Can't open link:\n\nThere is no application associated\nwith the given filename "
-              "extension.");
+              "Can't open link:\n\nNo web browser could be started\nto open this link.");
 }
 
 TEST(HyperLinkReasons, EveryShellCodeHasItsText) {
@@ -134,7 +133,7 @@ TEST(HyperLinkReasons, EveryShellCodeHasItsText) {
         {30,
          "The DDE transaction could not\nbe completed because other DDE transactions\nwere "
          "being processed."},
-        {31, "There is no application associated\nwith the given filename extension."},
+        {31, "No web browser could be started\nto open this link."},
         {32, "The specified dynamic-link library was not found."},
         {1, "Unknown Error (1) occurred."},
         {33, "Unknown Error (33) occurred."},
@@ -369,7 +368,7 @@ TEST(Welcome, ShowsTheWelcomeTextCaptionedWithProductAndVersion) {
     EXPECT_FALSE(box.alert);
     EXPECT_EQ(
         box.text,
-        "Welcome in Tapewise\n\nA few important informations:\n"
+        "Welcome to Tapewise\n\nA few important notes:\n"
         "- before you start recording, you should\n  choose format in which you want the\n"
         "  audio data should be saved\n- all active elements of main window have\n"
         "  a tooltips - if you stop mouse pointer\n  above that element, you will see a short\n"

@@ -183,7 +183,7 @@ TEST(CommandLineOptions, UsageCaptionsNameTheReason) {
     // The texts are the program's own: a table without them is a fault, not a machine's lack.
     ASSERT_TRUE(HasString(1129) && HasString(1130))
         << "the string table lacks the command-line texts 1129 and 1130";
-    EXPECT_EQ(CCommandLineOptions::UsageCaption(1), "Tapewise - 1 incorrect parameters found.");
+    EXPECT_EQ(CCommandLineOptions::UsageCaption(1), "Tapewise - 1 incorrect parameter found.");
     EXPECT_EQ(CCommandLineOptions::UsageCaption(2), "Tapewise - 2 incorrect parameters found.");
     EXPECT_EQ(CCommandLineOptions::UsageCaption(0), "Tapewise - Incorrect command-line options");
     ScriptedMessageBoxes boxes;

@@ -483,7 +483,7 @@ TEST_F(PrepareStartPlatformTest, RefusedCommandLineWithAutoRecordShowsTheUsageAn
     const StartPlatform decision = Prepare({"/AR", "/P"});
     EXPECT_EQ(decision.kind, Kind::NoDisplay);
     const std::string text = err_.str();
-    EXPECT_EQ(text.rfind("Tapewise - 1 incorrect parameters found.: Usage: Tapewise [/AR]", 0), 0u)
+    EXPECT_EQ(text.rfind("Tapewise - 1 incorrect parameter found.: Usage: Tapewise [/AR]", 0), 0u)
         << text;
     EXPECT_NE(text.find("Tapewise: no display ("), std::string::npos);
     // /AR was given: the advice to add it would be wrong.

@@ -40,7 +40,7 @@ protected:
 TEST_F(DriverDetailsWindow, ShowsVersionAndTextsOfTheDriver) {
     Ready(0x55);
     CDriverDetailsDlg dialog(&service);
-    EXPECT_EQ(dialog.windowTitle(), "ACM Driver Details");
+    EXPECT_EQ(dialog.windowTitle(), "Codec Details");
     EXPECT_EQ(dialog.parent(), nullptr);
     codec::DriverDetails details;
     ASSERT_EQ(service.GetDriverDetails(details, true), 0);

@@ -113,7 +113,7 @@ TEST_F(OutputLocationTest, AskingBeforeOverwritingYesTruncatesNoDeclines) {
     ASSERT_EQ(boxes_.Count(), 1u);
     const ShownBox box = boxes_.Shown()[0];
     EXPECT_EQ(box.caption, "Tapewise");
-    EXPECT_EQ(box.text, "File " + path + " already exists, should it be overwritten ?");
+    EXPECT_EQ(box.text, "File " + path + " already exists, should it be overwritten?");
     EXPECT_EQ(box.icon, MsgIcon::Question);
     EXPECT_EQ(box.buttons, MsgButtons::YesNo);
 

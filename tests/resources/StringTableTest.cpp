@@ -34,12 +34,13 @@ constexpr Expected kReliedOn[] = {
     {1125, "ready"},
     {1126, "&Continue"},
     {1127, "&Pause"},
-    {1128, "All (*.*)|*.*"},
+    {1128, "All files (*)|*"},
     {1129, "%i incorrect parameters found."},
     {1130, "Incorrect command-line options"},
     {1131, "Use available device"},
     {1132, "Period"},
     {1136, "shut down and turn power off (POWEROFF)"},
+    {1137, "%i incorrect parameter found."},
     {1138, "Last compiled: "},
     {1139, "Recording error"},
     {1140, "Audio input"},
@@ -89,6 +90,8 @@ TEST(StringTable, FormatsGiveTheTextsShown) {
     EXPECT_STREQ(text, "Unknown error code (0x1AD)");
     std::snprintf(text, sizeof text, LoadString(1129).c_str(), 2);
     EXPECT_STREQ(text, "2 incorrect parameters found.");
+    std::snprintf(text, sizeof text, LoadString(1137).c_str(), 1);
+    EXPECT_STREQ(text, "1 incorrect parameter found.");
     std::snprintf(text, sizeof text, LoadString(1123).c_str(), 1L, 2L, 345L);
     EXPECT_STREQ(text, "Version: 1.2 (Build 345)\r\n");
     std::snprintf(text, sizeof text, kTimeFormat, 1L, 2, 3, 45);

@@ -77,7 +77,7 @@ TEST(TextResources, HelpTextHasItsChaptersAndLeadsIntoTheUsage) {
 
 TEST(TextResources, WelcomeTextIsTheThirteenLines) {
     const std::string welcome = LoadTextResource(kWelcomeTextId);
-    EXPECT_EQ(welcome.rfind("Welcome in Tapewise\r\n\r\nA few important informations:\r\n", 0), 0u);
+    EXPECT_EQ(welcome.rfind("Welcome to Tapewise\r\n\r\nA few important notes:\r\n", 0), 0u);
     std::size_t lines = 0;
     for (std::size_t at = welcome.find("\r\n"); at != std::string::npos;
          at = welcome.find("\r\n", at + 2))

@@ -35,6 +35,30 @@ TEST(Pictures, EveryButtonPictureExistsInOneSizeAndTheStatesDiffer) {
     }
 }
 
+// On a screen of scale 2 every button picture has twice the pixels and the same size on
+// screen, and the round shapes (Record's dot, Play's triangle) are drawn at that resolution:
+// not the 1x picture with its pixels doubled.
+TEST(Pictures, ButtonPicturesAreDrawnAtTheScreensRatio) {
+    for (const BitmapButtonBinding& b : MainDialogBitmapButtons()) {
+        const QImage one = picture::LoadBitmap(b.bitmapIds[0], QApplication::palette(), 1.0);
+        const QImage two = picture::LoadBitmap(b.bitmapIds[0], QApplication::palette(), 2.0);
+        ASSERT_FALSE(two.isNull()) << b.controlId;
+        EXPECT_EQ(two.size(), one.size() * 2) << b.controlId;
+        EXPECT_EQ(two.devicePixelRatio(), 2.0) << b.controlId;
+        EXPECT_EQ(two.deviceIndependentSize().toSize(), one.size()) << b.controlId;
+    }
+    for (int id : {picture::kRecordButton, picture::kPlayButton}) {
+        const QImage one = picture::LoadBitmap(id, QApplication::palette(), 1.0)
+                               .convertToFormat(QImage::Format_ARGB32);
+        QImage two = picture::LoadBitmap(id, QApplication::palette(), 2.0)
+                         .convertToFormat(QImage::Format_ARGB32);
+        two.setDevicePixelRatio(1.0);
+        const QImage doubled = one.scaled(one.size() * 2, Qt::IgnoreAspectRatio,
+                                          Qt::FastTransformation);
+        EXPECT_NE(two, doubled) << "picture " << id << " is the 1x picture made bigger";
+    }
+}
+
 TEST(Pictures, UnknownNumbersGiveNullPictures) {
     EXPECT_TRUE(picture::LoadBitmap(0).isNull());
     EXPECT_TRUE(picture::LoadBitmap(304).isNull());  // push buttons have no focused picture

@@ -214,13 +214,13 @@ TEST_P(QtMessageBoxesAsk, ReturnsTheButtonChosen) {
     answer.start();
 
     const MsgAnswer got =
-        boxes.Ask("Tapewise", "File a.wav already exists, should it be overwritten ?",
+        boxes.Ask("Tapewise", "File a.wav already exists, should it be overwritten?",
                   MsgIcon::Question, c.buttons);
     answer.stop();
 
     EXPECT_EQ(got, c.expected);
     EXPECT_EQ(title, "Tapewise");
-    EXPECT_EQ(text, "File a.wav already exists, should it be overwritten ?");
+    EXPECT_EQ(text, "File a.wav already exists, should it be overwritten?");
     EXPECT_EQ(icon, QMessageBox::Question);
     EXPECT_TRUE(modal);
     EXPECT_EQ(parent, &window_);

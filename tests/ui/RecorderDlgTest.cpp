@@ -212,7 +212,7 @@ TEST_F(RecorderDlgTest, ABadCommandLineShowsTheUsageThenTheWelcomeAndDropsEveryO
     Dlg& dlg = Make({"/P", "/AR"});
     ASSERT_EQ(boxes_.Count(), 2u);
     EXPECT_TRUE(boxes_.Shown()[0].longText);  // the usage window comes first
-    EXPECT_EQ(boxes_.Shown()[0].caption, "Tapewise - 1 incorrect parameters found.");
+    EXPECT_EQ(boxes_.Shown()[0].caption, "Tapewise - 1 incorrect parameter found.");
     EXPECT_EQ(boxes_.Shown()[1].caption, "Tapewise 1.51");  // then the first-start welcome
     EXPECT_EQ(dlg.CommandLine().Present, 0);
     EXPECT_EQ(dlg.CommandLine().AutoRecord, 0);
@@ -485,7 +485,9 @@ TEST_F(RecorderDlgTest, MixerKeepsAnEmptyArgumentTextWithAGivenPathAndReportsAFa
     EXPECT_TRUE(shell_.Requests()[0].arguments.empty());
     ASSERT_EQ(boxes_.Count(), 1u);
     EXPECT_EQ(boxes_.Shown()[0].caption, "Tapewise");
-    EXPECT_EQ(boxes_.Shown()[0].text, "Execute:   /opt/sound/mixer \n\nNo such file or directory");
+    EXPECT_EQ(boxes_.Shown()[0].text,
+              "Execute:   /opt/sound/mixer \n\nNo such file or directory\n\nAnother mixer program "
+              "and its parameters can be set in Options, page Misc.");
 }
 
 TEST_F(RecorderDlgTest, PlayOpensTheFileTheTemplateNamesAndReportsAFailure) {
@@ -594,11 +596,11 @@ TEST_F(RecorderDlgTest, BrowseOffersTheFileTypeFilterAndTakesTheChosenPath) {
     };
     Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
     Click(Dlg::kIdBrowse);
-    EXPECT_EQ(offered, "All (*.*)");  // no file type applied yet
+    EXPECT_EQ(offered, "All files (*)");  // no file type applied yet
     Click(Dlg::kIdWave);
     Click(Dlg::kIdWave);
     Click(Dlg::kIdBrowse);
-    EXPECT_EQ(offered, "Wave (*.wav);;All (*.*)");
+    EXPECT_EQ(offered, "Wave (*.wav);;All files (*)");
     EXPECT_EQ(Text(Dlg::kIdFileName).toStdString(), Path("chosen *t.wav"));
     EXPECT_EQ(dlg.Location().Template(), Path("chosen *t.wav"));
     EXPECT_EQ(dlg.Location().ExpandedName().find('*'), std::string::npos);  // markers expanded

@@ -11,64 +11,17 @@
 #include <QApplication>
 #include <QSystemTrayIcon>
 #include <QTest>
-#include <fcntl.h>
-
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
-#include <memory>
-#include <spawn.h>
-#include <string>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
 
 #include "tests/app/XvfbServer.h"
+#include "tests/ui/PrivateDesktop.h"
 #include "tests/ui/QtTestHelpers.h"
 #include "ui/CTrayIconDialog.h"
-
-extern char** environ;
 
 namespace tw {
 namespace {
 
-bool OnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        const size_t end = dirs.find(':', start);
-        const std::string dir = dirs.substr(start, end == std::string::npos ? end : end - start);
-        if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return false;
-}
-
-// A child process that is ended (and reaped) when this goes.
-class Child {
-public:
-    Child() = default;
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    ~Child() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-    }
-    bool Start(std::vector<std::string> args, posix_spawn_file_actions_t* actions = nullptr) {
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        return posix_spawnp(&pid_, argv[0], actions, nullptr, argv.data(), environ) == 0;
-    }
-    bool Running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
-
-private:
-    pid_t pid_ = -1;
-};
+using test::Child;
+using test::OnPath;
 
 class TrayHostDialog : public CTrayIconDialog {};
 

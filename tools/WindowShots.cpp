@@ -1,0 +1,85 @@
+// window_shots OUT_DIR: pictures of the program's other windows as a user meets them: the
+// four option pages, About, Help and the usage window, each as OUT_DIR/<name>.png. Settings
+// live in a temporary folder. Runs on any Qt platform, the offscreen one included;
+// QT_SCALE_FACTOR=2 gives the pictures at twice the pixels.
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <string>
+
+#include "app/CAboutDialog.h"
+#include "app/CHelpDialog.h"
+#include "app/CLongMessageDlg.h"
+#include "app/COptionsPropertySheet.h"
+#include "app/CSettings.h"
+#include "platform/prompt/ScriptedMessageBoxes.h"
+#include "platform/shell/FakeShell.h"
+#include "resources/PictureIds.h"
+#include "resources/TextResources.h"
+#include "resources/pictures/Pictures.h"
+
+using namespace tw;
+
+namespace {
+
+bool Save(QWidget& window, const QString& folder, const char* name) {
+    window.show();
+    QCoreApplication::processEvents();
+    const QString path = folder + QLatin1Char('/') + QLatin1String(name) + ".png";
+    if (window.grab().save(path)) return true;
+    std::fprintf(stderr, "window_shots: could not write %s\n", path.toLocal8Bit().constData());
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: window_shots OUT_DIR\n");
+        return 2;
+    }
+    QApplication app(argc, argv);
+    // As the program sets it: About shows icon 128.
+    QApplication::setWindowIcon(picture::LoadIcon(picture::kAppIcon));
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QTemporaryDir dir;
+    if (!dir.isValid() || !QDir().mkpath(out)) {
+        std::fprintf(stderr, "window_shots: no folder to work in\n");
+        return 1;
+    }
+    setenv("XDG_CONFIG_HOME", (dir.path() + "/config").toLocal8Bit().constData(), 1);
+    bool ok = true;
+    ScriptedMessageBoxes boxes;
+    FakeShell shell;
+    CSettings settings((dir.path() + "/Tapewise.ini").toStdString());
+    settings.LoadAll();
+    {
+        COptionsPropertySheet sheet(&settings, boxes, [] {
+            return std::vector<std::string>{"Built-in Audio Analog Stereo",
+                                            "Monitor of Built-in Audio Analog Stereo"};
+        });
+        const char* names[] = {"options-user-interface", "options-file", "options-misc",
+                               "options-advanced"};
+        for (int page = 0; page < COptionsPropertySheet::kPageCount; ++page) {
+            sheet.SetActivePage(page);
+            ok = Save(sheet, out, names[page]) && ok;
+        }
+    }
+    {
+        CAboutDialog about(shell, boxes);
+        ok = Save(about, out, "about") && ok;
+    }
+    {
+        CHelpDialog help;
+        ok = Save(help, out, "help") && ok;
+    }
+    {
+        CLongMessageDlg usage;
+        usage.SetContent("Tapewise - 1 incorrect parameter found.",
+                         LoadTextResource(kUsageTextId), MsgIcon::Warning);
+        ok = Save(usage, out, "usage") && ok;
+    }
+    return ok ? 0 : 1;
+}
