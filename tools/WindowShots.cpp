@@ -57,8 +57,9 @@ int main(int argc, char** argv) {
     settings.LoadAll();
     {
         COptionsPropertySheet sheet(&settings, boxes, [] {
-            return std::vector<std::string>{"Built-in Audio Analog Stereo",
-                                            "Monitor of Built-in Audio Analog Stereo"};
+            return std::vector<InputDevice>{{"Built-in Audio Analog Stereo", "alsa_input.stereo"},
+                                            {"Monitor of Built-in Audio Analog Stereo",
+                                             "alsa_output.stereo.monitor"}};
         });
         const char* names[] = {"options-user-interface", "options-file", "options-misc",
                                "options-advanced"};
