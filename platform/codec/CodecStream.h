@@ -15,8 +15,10 @@
 //   drains the encoder and writes everything it produces, provided dstBytes is at least
 //   MaxOutputBytes(srcBytes); with less room, call again with kConvertEnd until
 //   dstUsed is 0. After the end the stream produces nothing until Reset.
-// - Once the stream is open, Convert allocates no buffers of its own; every buffer is
-//   sized at Open.
+// - Once the stream is open, Convert allocates no sample or packet buffers of its own; every
+//   buffer is sized at Open. At the source's rate and channel count the samples are not
+//   staged: the encoder reads them from `src` during the call (from `src` itself when it
+//   takes the source's layout), and nothing of `src` is kept after the call returns.
 //
 // Threads: a stream is used by one thread at a time (the conversion thread); DriverId may be
 // read by another thread while no Convert runs on the stream. Open may be called from any
