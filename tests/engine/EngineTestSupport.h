@@ -44,6 +44,13 @@ public:
             for (; held_ > 0; --held_) ring_.freeSlots->Release(1);
         }
     }
+    // Gives back at most `count` more buffers, then holds every further one, so that an input
+    // that fills buffers as fast as they come back cannot run past a finite source however
+    // late the test stops it.
+    void ReleaseOnly(std::size_t count) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        releaseBudget_ = count;
+    }
     // A new recording begins at ring index 0, as the conversion thread's start does.
     void Rewind() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -70,8 +77,9 @@ private:
             bytes_.insert(bytes_.end(), header.lpData, header.lpData + header.dwBytesRecorded);
             index_ = (index_ + 1) % ring_.bufferCount;
             ++taken_;
-            if (releasing_) {
+            if (releasing_ && releaseBudget_ > 0) {
                 ring_.freeSlots->Release(1);
+                if (releaseBudget_ != kUnlimited) --releaseBudget_;
             } else {
                 ++held_;
             }
@@ -88,6 +96,8 @@ private:
     std::size_t taken_ = 0;
     std::size_t held_ = 0;
     bool releasing_ = true;
+    static constexpr std::size_t kUnlimited = static_cast<std::size_t>(-1);
+    std::size_t releaseBudget_ = kUnlimited;
     sync::Thread thread_;
 };
 

@@ -70,6 +70,9 @@ TEST_F(RecordThreadAlsa, FilePluginBytesReachTheConverterExactly) {
     if (!service) GTEST_SKIP() << skipReason_;
     Make(service, 6, format);
     ring_.device = 1;  // the first listed device
+    // The file plugin reads as fast as buffers are queued: with 20 buffers given back and 6 in
+    // the ring, no more than 26 of the file's 40 seconds can be captured, however late the stop.
+    consumer_->ReleaseOnly(20);
     StartRecording();
     ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->TakenLocked() >= 4; }));
     consumer_->SetReleasing(false);
