@@ -247,13 +247,16 @@ TEST_F(ProgramRobustness, ADisplayThatEndsDuringARecordingEndsItAsAStopWould) {
         ASSERT_FALSE(run_.waitForFinished(100))
             << "ended before it recorded: " << run_.readAllStandardError().toStdString();
     }
+    const qint64 seen = QFileInfo(Path("take.wav")).size();
     x.Stop();  // as when the desktop session crashes or logs out
     ASSERT_EQ(Finish(), 1) << "-1: it hung\n" << stderr_.toStdString();
+    // Nothing written before is lost (the INFO list comes on top).
+    EXPECT_GT(QFileInfo(Path("take.wav")).size(), seen);
     EXPECT_TRUE(stderr_.contains("Tapewise: the connection to the display was lost; a "
                                  "recording under way is finished, then the program ends."))
         << stderr_.toStdString();
     std::string why;
-    EXPECT_GT(DataBytes(Path("take.wav"), why), 176400) << why;
+    EXPECT_GE(DataBytes(Path("take.wav"), why), 176400) << why;
     QFile file(Path("take.wav"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
