@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/app/XvfbServer.h"
+#include "tests/support/Wait.h"
 
 namespace tw {
 namespace {
@@ -57,7 +58,7 @@ HelperRun RunHelper(const std::vector<std::string>& arguments,
         pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
         std::string* texts[2] = {&run.out, &run.err};
         int open = 2;
-        QDeadlineTimer deadline(60000);
+        QDeadlineTimer deadline(test::ScaledDeadline(std::chrono::milliseconds(60000)).count());
         while (open > 0 && !deadline.hasExpired()) {
             if (::poll(fds, 2, static_cast<int>(deadline.remainingTime())) <= 0) break;
             for (int i = 0; i < 2; ++i) {
