@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/ExitSignals.h"
+#include "tests/support/Wait.h"
 
 namespace tw {
 namespace {
@@ -29,7 +30,7 @@ protected:
 
     // Runs the event loop until `done` or a generous deadline.
     static bool RunUntil(const std::function<bool()>& done) {
-        QDeadlineTimer deadline(30000);
+        QDeadlineTimer deadline(test::ScaledDeadline(std::chrono::milliseconds(30000)).count());
         while (!done() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
         return done();

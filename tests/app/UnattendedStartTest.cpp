@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/app/XvfbServer.h"
+#include "tests/support/Wait.h"
 
 namespace tw {
 namespace {
@@ -60,7 +61,7 @@ HelperRun RunHelper(const std::vector<std::string>& arguments,
         pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
         std::string* texts[2] = {&run.out, &run.err};
         int open = 2;
-        QDeadlineTimer deadline(60000);
+        QDeadlineTimer deadline(test::ScaledDeadline(std::chrono::milliseconds(60000)).count());
         while (open > 0 && !deadline.hasExpired()) {
             const int ready = ::poll(fds, 2, static_cast<int>(deadline.remainingTime()));
             if (ready < 0 && errno == EINTR) continue;

@@ -5,6 +5,7 @@
 
 #include "platform/codec/CodecManager.h"
 #include "platform/wavein/TestInputSpec.h"
+#include "tests/support/Wait.h"
 
 namespace tw::testing {
 
@@ -37,7 +38,8 @@ void GatedSink::OpenGate() {
 
 bool GatedSink::WaitUntilHeld(std::uint32_t timeoutMs) {
     std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return held_; });
+    return changed_.wait_for(lock, test::ScaledDeadline(std::chrono::milliseconds(timeoutMs)),
+                             [this] { return held_; });
 }
 
 WAVEFORMATEX_EXT FindOutputFormat(std::uint16_t tag, std::uint32_t sampleRate,

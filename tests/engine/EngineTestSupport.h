@@ -20,6 +20,7 @@
 #include "platform/sync/Event.h"
 #include "platform/sync/Thread.h"
 #include "platform/wavein/TestWaveIn.h"
+#include "tests/support/Wait.h"
 
 namespace tw::testing {
 
@@ -59,7 +60,8 @@ public:
     // Waits until `predicate` (called under the consumer's lock) holds.
     bool WaitUntil(const std::function<bool()>& predicate, std::uint32_t timeoutMs = kWaitMs) {
         std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), predicate);
+        return changed_.wait_for(lock, test::ScaledDeadline(std::chrono::milliseconds(timeoutMs)),
+                                 predicate);
     }
     std::size_t Taken() const { std::lock_guard<std::mutex> l(mutex_); return taken_; }
     std::vector<std::uint8_t> Bytes() const { std::lock_guard<std::mutex> l(mutex_); return bytes_; }

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/Wait.h"
 #include "ui/QtMessageBoxes.h"
 
 namespace tw {
@@ -48,7 +49,7 @@ protected:
 
     // Processes events until `done` holds or 10 s passed (a generous deadline, no fixed wait).
     static bool ProcessEventsUntil(const std::function<bool()>& done) {
-        QDeadlineTimer deadline(10000);
+        QDeadlineTimer deadline(test::ScaledDeadline(std::chrono::milliseconds(10000)).count());
         while (!done()) {
             if (deadline.hasExpired()) return false;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "tests/support/Wait.h"
+
 namespace tw::test {
 
 inline void SendMouse(QWidget* w, QEvent::Type type, QPoint pos,
@@ -40,10 +42,10 @@ inline void Key(QWidget* w, QEvent::Type type, int key) {
     QApplication::sendEvent(w, &e);
 }
 
-// Handles events as they arrive until the condition holds or 10 seconds have passed. The
+// Handles events as they arrive until the condition holds or 10 seconds (scaled) have passed. The
 // timer only makes sure the wait wakes up to look at the deadline.
 inline bool ProcessUntil(const std::function<bool()>& condition) {
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(test::ScaledDeadline(std::chrono::milliseconds(10000)).count());
     QTimer wake;
     wake.start(100);
     while (!condition()) {

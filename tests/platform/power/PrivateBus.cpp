@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <csignal>
 
+#include "tests/support/Wait.h"
+
 namespace tw::test {
 
 PrivateBus::~PrivateBus() {
@@ -64,7 +66,7 @@ bool PrivateBus::Start(std::string& error) {
         error = "dbus-daemon did not start: " + daemon_.errorString().toStdString();
         return false;
     }
-    const QDeadlineTimer deadline(30000);
+    const QDeadlineTimer deadline(test::ScaledDeadline(std::chrono::milliseconds(30000)).count());
     QByteArray output;
     while (!output.contains('\n')) {
         if (deadline.hasExpired() || !daemon_.waitForReadyRead(int(deadline.remainingTime()))) {

@@ -8,6 +8,7 @@
 #include "platform/sync/Clock.h"
 #include "platform/sync/Event.h"
 #include "platform/wavein/WaveIn.h"
+#include "tests/support/Wait.h"
 
 namespace tw::wavein::testing {
 
@@ -36,7 +37,10 @@ inline bool IsDone(const WAVEHDR& header) { return HeaderFlags(header) & WHDR_DO
 
 // Waits on the device event until `header` is done; false after timeoutMs.
 inline bool WaitDone(sync::Event& event, const WAVEHDR& header, std::uint32_t timeoutMs = 10000) {
-    const std::uint64_t deadline = sync::TickCount64() + timeoutMs;
+    const std::uint64_t deadline =
+        sync::TickCount64() +
+        static_cast<std::uint64_t>(
+            test::ScaledDeadline(std::chrono::milliseconds(timeoutMs)).count());
     for (;;) {
         event.Reset();
         if (IsDone(header)) return true;
