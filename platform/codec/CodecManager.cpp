@@ -489,7 +489,6 @@ int CodecManager::MatchLocked(Driver& driver, const FormatFields& f, EncoderSetu
         case DriverKind::Gsm:
         case DriverKind::G711:
         case DriverKind::Generic:
-            break;
         case DriverKind::Pcm:
             break;
     }

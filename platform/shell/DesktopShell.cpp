@@ -75,13 +75,13 @@ ShellResult DesktopShell::Open(const std::string& target) {
             if (cwd != nullptr) absolute = std::string(cwd) + "/" + absolute;
             std::free(cwd);
         }
-        const ShellResult file = CheckReadable(absolute);
+        ShellResult file = CheckReadable(absolute);
         if (!file.ok) return file;
         url = QUrl::fromEncoded("file://" + QByteArray::fromStdString(absolute).toPercentEncoding("/"),
                                 QUrl::StrictMode);
     }
     if (url.isLocalFile() && HasScheme(text)) {
-        const ShellResult file = CheckReadable(url.toLocalFile().toStdString());
+        ShellResult file = CheckReadable(url.toLocalFile().toStdString());
         if (!file.ok) return file;
     }
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
