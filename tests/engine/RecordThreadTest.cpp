@@ -163,10 +163,15 @@ TEST_F(RecordThread, RestartsTheDeviceBeforeItsPositionWraps) {
 
 TEST_F(RecordThread, ARestartDueWhilePausedWaitsForContinue) {
     MakeTestInput("counter,speed=1");  // a second per buffer
-    // Past the restart point from the first byte: the pause's position report makes it due.
-    const std::uint32_t start = 4294967295u - 16 * kBufferBytes + 1;
+    // The first buffer back passes the restart point: from its report on a restart is due,
+    // made at the next device event, and the pause's own (its part buffer) comes first.
+    const std::uint32_t start = 4294967295u - 16 * kBufferBytes - kBufferBytes / 2;
     control_->SetStartPosition(start);
     StartRecording();
+    ASSERT_GT(NextPosition(), 4294967295u - 16 * kBufferBytes);
+    // Part of the next buffer recorded, so the pause hands it back: a device event. (Paused
+    // sooner, nothing comes back and the check below proves less, but holds all the same.)
+    sync::SleepMs(300);
     recorder_->RequestPause();
     auto paused = sink_.WaitFor(WM_WORKER_PAUSED, kWaitMs, kRecordWorkerId);
     ASSERT_TRUE(paused);
