@@ -189,7 +189,7 @@ TEST_F(RecorderDlgSequence, RandomPressesNeverLoseOrSpliceARecording) {
     SCOPED_TRACE("TAPEWISE_SEQUENCE_SEED=" + std::to_string(seed));
     std::mt19937 random(seed);
     const bool paced = random() % 2 == 0;
-    Dlg& dlg = MakeOnCounter(paced ? "counter,speed=8" : "counter,speed=max",
+    Dlg& dlg = MakeOnCounter(paced ? "counter,speed=2" : "counter,speed=max",
                              NamedFormatRun(Path("take.wav")));
     int recordings = 0;
     std::set<std::string> files;
