@@ -109,7 +109,7 @@ TEST_F(RecorderDlgSequence, StopRightAfterRecordEndsTheStartAndTheNextRecordingI
     ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "ready"; }));
     EXPECT_EQ(control_->Calls(WaveInCall::Open), opens);
     ExpectIdle(dlg);
-    std::filesystem::remove(Path("take.wav"));
+    EXPECT_FALSE(std::filesystem::exists(Path("take.wav"))) << "a file without a recording";
 
     dlg.OnRecord();
     ASSERT_TRUE(WaitUntil([&] { return dlg.Controller().CurrentState() == State::Recording; }));
