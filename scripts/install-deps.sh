@@ -12,7 +12,7 @@ packages=(
     libavcodec-dev libavformat-dev libswresample-dev libavutil-dev
     ffmpeg
     googletest libgtest-dev libgmock-dev
-    dbus xvfb xauth trayer
+    dbus xvfb xauth trayer openbox xdotool
     librsvg2-bin dpkg-dev desktop-file-utils appstream man-db groff-base
     stress-ng
 )
