@@ -14,6 +14,7 @@
 #include "engine/EngineMessages.h"
 #include "platform/wavein/TestInputSpec.h"
 #include "platform/wavein/TestWaveIn.h"
+#include "tests/ui/CounterStream.h"
 #include "tests/ui/RecorderDlgFixture.h"
 #include "ui/CBitmapButtonPlus.h"
 
@@ -26,36 +27,6 @@ using wavein::WaveInCall;
 
 std::vector<std::string> NamedFormatRun(const std::string& file) {
     return {"/OFFORM", "CD quality", "/OFILE", file};
-}
-
-// The data chunk of a RIFF WAVE file; empty when there is none.
-std::vector<std::uint8_t> WaveData(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (bytes.size() < 12) return {};
-    std::size_t at = 12;
-    while (at + 8 <= bytes.size()) {
-        const std::uint32_t size = bytes[at + 4] | bytes[at + 5] << 8 | bytes[at + 6] << 16 |
-                                   static_cast<std::uint32_t>(bytes[at + 7]) << 24;
-        if (std::equal(bytes.begin() + at, bytes.begin() + at + 4, "data")) {
-            const std::size_t end = std::min(bytes.size(), at + 8 + std::size_t{size});
-            return {bytes.begin() + at + 8, bytes.begin() + end};
-        }
-        at += 8 + size + (size & 1);
-    }
-    return {};
-}
-
-// Where the counter stream first breaks, or -1 when it runs on unbroken from its first byte.
-long long CounterBreak(const std::vector<std::uint8_t>& data) {
-    if (data.empty()) return -1;
-    // The stream starts wherever the device's count stood at the start.
-    std::uint64_t offset = 0;
-    while (offset < 256 && wavein::CounterByte(offset) != data[0]) ++offset;
-    for (std::size_t i = 0; i < data.size(); ++i)
-        if (data[i] != wavein::CounterByte(offset + i)) return static_cast<long long>(i);
-    return -1;
 }
 
 std::set<std::string> FilesIn(const std::filesystem::path& dir, const std::string& ext) {
@@ -94,7 +65,9 @@ protected:
             ++recordings;
         }
         dlg.OnRecord();
-        if (before != State::Idle) EXPECT_EQ(dlg.Controller().CurrentState(), before);
+        if (before != State::Idle) {
+            EXPECT_EQ(dlg.Controller().CurrentState(), before);
+        }
     }
     wavein::TestInputControl* control_ = nullptr;
 };
@@ -120,7 +93,7 @@ TEST_F(RecorderDlgSequence, StopRightAfterRecordEndsTheStartAndTheNextRecordingI
     const long long recordedCs = Hundredths(Text(Dlg::kIdRecordingTime));
     EXPECT_GE(recordedCs, 300);
     EXPECT_NEAR(ProbeDurationSeconds(Path("take.wav")), recordedCs / 100.0, 0.02);
-    EXPECT_EQ(CounterBreak(WaveData(Path("take.wav"))), -1);
+    EXPECT_EQ(CounterStreamProblem(WaveData(Path("take.wav")), false), "");
     EXPECT_EQ(boxes_.Count(), 0u);
     EXPECT_FALSE(std::filesystem::exists(Path("Copy (1) of take.wav")));
 }
@@ -139,7 +112,7 @@ TEST_F(RecorderDlgSequence, RecordPressedAgainDuringTheStartDoesNothing) {
     ExpectIdle(dlg);
     EXPECT_EQ(boxes_.Count(), 0u) << "no overwrite question about the recording just started";
     EXPECT_EQ(FilesIn(dir_, ".wav"), std::set<std::string>{"take.wav"});
-    EXPECT_EQ(CounterBreak(WaveData(Path("take.wav"))), -1);
+    EXPECT_EQ(CounterStreamProblem(WaveData(Path("take.wav")), false), "");
 }
 
 TEST_F(RecorderDlgSequence, ThePeriodStandsStillWhilePaused) {
@@ -162,7 +135,7 @@ TEST_F(RecorderDlgSequence, ThePeriodStandsStillWhilePaused) {
     const double seconds = ProbeDurationSeconds(Path("p.wav"));
     EXPECT_GT(seconds, 2.0);
     EXPECT_LT(seconds, 4.0);
-    EXPECT_EQ(CounterBreak(WaveData(Path("p.wav"))), -1);
+    EXPECT_EQ(CounterStreamProblem(WaveData(Path("p.wav")), false), "");
 }
 
 TEST_F(RecorderDlgSequence, TheRemainingTimeReturnsWhenTheFreeSpaceCheckIsSwitchedOnAgain) {
@@ -193,6 +166,11 @@ TEST_F(RecorderDlgSequence, RandomPressesNeverLoseOrSpliceARecording) {
                              NamedFormatRun(Path("take.wav")));
     int recordings = 0;
     std::set<std::string> files;
+    std::set<std::string> gappy;
+    std::string current;
+    auto brOn = [&] {
+        return qobject_cast<CBitmapButtonPlus*>(dlg.Control(Dlg::kIdBufferMode))->GetCheck() != 0;
+    };
     auto settle = [&](int ms) {
         const std::int64_t until = Dlg::ProcessClockMs() + ms;
         WaitUntil([&] { return Dlg::ProcessClockMs() >= until; }, ms + 1000);
@@ -204,8 +182,9 @@ TEST_F(RecorderDlgSequence, RandomPressesNeverLoseOrSpliceARecording) {
         for (const std::string& name : FilesIn(dir_, ".wav")) {
             if (files.count(name)) continue;
             files.insert(name);
-            const auto data = WaveData(Path(name));
-            EXPECT_EQ(CounterBreak(data), -1) << name << " is spliced";
+            // Pre-record mode (BR, or a second Stop while converting) lets buffers go.
+            EXPECT_EQ(CounterStreamProblem(WaveData(Path(name)), gappy.count(name) != 0), "")
+                << name;
         }
     };
     for (int step = 0; step < steps && !HasFatalFailure(); ++step) {
@@ -214,8 +193,9 @@ TEST_F(RecorderDlgSequence, RandomPressesNeverLoseOrSpliceARecording) {
         switch (action) {
             case 0: case 1: case 2:
                 // Each recording a file of its own, so no overwrite question comes.
-                SetNameAndRecord(dlg, Path("take" + std::to_string(step) + ".wav"), before,
-                                 recordings);
+                if (before == State::Idle) current = "take" + std::to_string(step) + ".wav";
+                SetNameAndRecord(dlg, Path(current), before, recordings);
+                if (brOn()) gappy.insert(current);
                 break;
             case 3: case 4:
                 dlg.OnPause();
@@ -225,6 +205,7 @@ TEST_F(RecorderDlgSequence, RandomPressesNeverLoseOrSpliceARecording) {
                 break;
             case 7:
                 qobject_cast<CBitmapButtonPlus*>(dlg.Control(Dlg::kIdBufferMode))->click();
+                if (brOn() && dlg.Controller().Active()) gappy.insert(current);
                 break;
             case 8:
                 if (before == State::Idle) {
@@ -239,6 +220,11 @@ TEST_F(RecorderDlgSequence, RandomPressesNeverLoseOrSpliceARecording) {
                 break;
         }
         settle(static_cast<int>(random() % 400));
+        // The unpaced input fills a disk quickly: a long recording is stopped.
+        if (dlg.Converter().BytesWritten() > (32u << 20) && dlg.Controller().Active() &&
+            !dlg.Stopping())
+            dlg.OnStopButton();
+        if (dlg.StopPresses() >= 2) gappy.insert(current);
         // The controller and the workers agree.
         const State now = dlg.Controller().CurrentState();
         if (now == State::Idle) {

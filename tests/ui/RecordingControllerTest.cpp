@@ -28,6 +28,7 @@
 #include "platform/prompt/ScriptedMessageBoxes.h"
 #include "platform/wavein/TestInputSpec.h"
 #include "platform/wavein/TestWaveIn.h"
+#include "tests/ui/CounterStream.h"
 #include "ui/RecordingController.h"
 
 namespace tw {
@@ -85,43 +86,8 @@ struct Listener final : RecordingListener {
     int countdownMode = 0, countdownsCancelled = 0, exits = 0;
 };
 
-std::vector<std::uint8_t> WaveData(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    std::size_t at = 12;
-    while (bytes.size() >= 12 && at + 8 <= bytes.size()) {
-        const std::uint32_t size = bytes[at + 4] | bytes[at + 5] << 8 | bytes[at + 6] << 16 |
-                                   static_cast<std::uint32_t>(bytes[at + 7]) << 24;
-        if (std::equal(bytes.begin() + at, bytes.begin() + at + 4, "data")) {
-            const std::size_t end = std::min(bytes.size(), at + 8 + std::size_t{size});
-            return {bytes.begin() + at + 8, bytes.begin() + end};
-        }
-        at += 8 + size + (size & 1);
-    }
-    return {};
-}
-
-// The counter offset that the four bytes at `at` (an offset that is a multiple of four) stand for.
-std::uint64_t OffsetAt(const std::vector<std::uint8_t>& data, std::size_t at) {
-    const std::uint32_t word = data[at] | data[at + 1] << 8 | data[at + 2] << 16 |
-                               static_cast<std::uint32_t>(data[at + 3]) << 24;
-    return std::uint64_t{word} * 4;
-}
-
-// "" when the data is the counter stream from its start, with gaps only where `gaps` allows
-// them (buffers that pre-record mode let go): every piece goes on forward from the one before.
-std::string StreamProblem(const std::vector<std::uint8_t>& data, bool gaps) {
-    std::uint64_t offset = 0;
-    for (std::size_t i = 0; i < data.size(); ++i, ++offset) {
-        if (data[i] == wavein::CounterByte(offset)) continue;
-        if (!gaps) return "byte " + std::to_string(i) + " out of place";
-        if (offset % 4 != 0 || i + 4 > data.size() || OffsetAt(data, i) <= offset)
-            return "byte " + std::to_string(i) + " goes back or is no buffer's start";
-        offset = OffsetAt(data, i);
-    }
-    return "";
-}
+using test::CounterStreamProblem;
+using test::WaveData;
 
 class RecordingControllerTest : public ::testing::Test {
 protected:
@@ -281,6 +247,7 @@ TEST_F(RecordingControllerTest, RandomSequencesKeepEveryRecordingWhole) {
     Make(paced_ ? "counter,speed=20" : "counter,speed=max");
     constexpr std::int32_t kPeriod = 2;
     constexpr std::int64_t kTickMs = 500;
+    constexpr std::uint64_t kMaxFileBytes = 16u << 20;
 
     std::set<std::string> recorded;   // files of recordings whose capture ran
     std::set<std::string> attempted;  // every file Record asked for
@@ -319,10 +286,8 @@ TEST_F(RecordingControllerTest, RandomSequencesKeepEveryRecordingWhole) {
             case 4:
                 controller_->StopPress(size_);
                 // The second press while busy drops the backlog: pre-record mode.
-                if (controller_->StopPresses() >= 2) {
-                    bufferMode_ = 1;
-                    gappy_.insert(current);
-                }
+                if (controller_->StopPresses() >= 2) gappy_.insert(current);
+                if (controller_->StopPresses() == 2) bufferMode_ = 1;
                 break;
             case 5: {
                 bufferMode_ = static_cast<int>(random() % 2);
@@ -372,6 +337,12 @@ TEST_F(RecordingControllerTest, RandomSequencesKeepEveryRecordingWhole) {
                 break;
         }
         Pump(random() % 4 == 0 ? 0 : static_cast<std::uint32_t>(random() % 300));
+        // The unpaced input fills a disk quickly: a long recording is stopped.
+        if (converter_->BytesWritten() > kMaxFileBytes && !controller_->Stopping() &&
+            controller_->Active()) {
+            controller_->StopPress(size_);
+            if (controller_->StopPresses() >= 2) gappy_.insert(current);
+        }
         const State now = controller_->CurrentState();
         if (std::getenv("TAPEWISE_SEQUENCE_TRACE"))
             std::cout << "step " << step << " action " << action << " "
@@ -408,13 +379,15 @@ TEST_F(RecordingControllerTest, RandomSequencesKeepEveryRecordingWhole) {
             std::cout << name << " lost pieces; its stream is not compared\n";
             continue;
         }
-        EXPECT_EQ(StreamProblem(WaveData(path), gappy_.count(name) != 0), "") << name;
+        EXPECT_EQ(CounterStreamProblem(WaveData(path), gappy_.count(name) != 0), "") << name;
     }
     for (const auto& e : std::filesystem::directory_iterator(dir_))
         EXPECT_TRUE(attempted.count(e.path().filename().string()))
             << e.path().filename() << " was never asked for";
     // A box only with a failure.
-    if (failures_ == 0) EXPECT_EQ(boxes_.Count(), 0u);
+    if (failures_ == 0) {
+        EXPECT_EQ(boxes_.Count(), 0u);
+    }
     std::cout << recorded.size() << " recordings, " << failures_ << " failures" << std::endl;
 }
 
