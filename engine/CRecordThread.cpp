@@ -94,7 +94,8 @@ int CRecordThread::DeviceEvent() {
     const WAVEHDR& next = headers_[doneIndex_];
     const bool settled = (HeaderFlags(next) & WHDR_DONE) || !(next.dwUser & kAtDevice);
     if (settled && next.dwBytesRecorded == 0) sync::SleepMs(100);
-    if (restartPending_ && !stopped_) return RestartDevice();
+    // A paused device stays stopped: the restart waits for Continue, which makes it.
+    if (restartPending_ && !stopped_ && !paused_) return RestartDevice();
     return CollectBuffers();
 }
 
@@ -362,8 +363,18 @@ int CRecordThread::OnPause() {
         return -1;
     }
     if (paused_) {
-        if (StartDevice() != 0) return -1;
+        // A restart that fell due while paused is made now, as the capture goes on.
         paused_ = 0;
+        if (restartPending_) {
+            sync::SingleLock lock(lock_);
+            if (RestartDevice() != 0) {
+                paused_ = 1;
+                return -1;
+            }
+        } else if (StartDevice() != 0) {
+            paused_ = 1;
+            return -1;
+        }
     } else {
         if (StopDevice() != 0) return -1;
         paused_ = 1;

@@ -96,6 +96,9 @@ int CWorkerThread::RequestStart() {
 
 int CWorkerThread::RequestStop() {
     if (thread_.Exists()) {
+        // A start the thread has not run yet is called off: run after the stop, it would
+        // leave the worker running when the window believes it stopped.
+        startRequest_.Reset();
         stopRequest_.Set();
     } else {
         Post(WM_WORKER_STOPPED, workerId_, 0);
@@ -126,6 +129,8 @@ int CWorkerThread::SetBufferMode(int flag) {
 }
 
 int CWorkerThread::ExecuteStart() {
+    // Called off by a stop since the wait returned (see RequestStop).
+    if (!startRequest_.IsSet()) return 0;
     startRequest_.Reset();
     const int r = OnStart();
     if (r == 0) Post(WM_WORKER_STARTED, workerId_, 0);

@@ -8,10 +8,12 @@
 // including the Execute* runners and the On* command bodies.
 //
 // Commands: Request* sets a manual-reset request event (a second request before the thread
-// ran the first merges with it). The derived WorkLoop waits on the events it serves and
-// calls ExecuteStart / ExecuteStop / ExecutePause, which reset the request, run the command
-// body and post WM_WORKER_STARTED / WM_WORKER_STOPPED on success and WM_WORKER_PAUSED(r)
-// always. RequestStop without a thread posts WM_WORKER_STOPPED(workerId, 0) at once.
+// ran the first merges with it; a stop request calls off a start the thread has not run yet,
+// so the two never run in the opposite order of their requests). The derived WorkLoop waits
+// on the events it serves and calls ExecuteStart / ExecuteStop / ExecutePause, which reset
+// the request, run the command body and post WM_WORKER_STARTED / WM_WORKER_STOPPED on
+// success and WM_WORKER_PAUSED(r) always. RequestStop without a thread posts
+// WM_WORKER_STOPPED(workerId, 0) at once.
 //
 // Semaphores: the first worker to Start creates the ring's freeSlots and filledSlots (count
 // 0, maximum bufferCount); a second worker shares them; the last one to Stop closes them, so

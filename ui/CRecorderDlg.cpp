@@ -10,7 +10,10 @@
 #include <QPushButton>
 #include <QTimerEvent>
 #include <QUrl>
+#include <unistd.h>
+
 #include <cassert>
+#include <optional>
 
 #include "app/CAboutDialog.h"
 #include "app/CHelpDialog.h"
@@ -46,9 +49,6 @@ namespace {
 
 // Once per process, never reset.
 const std::uint64_t gProcessStartMs = sync::TickCount64();
-int gExitAttempts = 0;
-std::int64_t gPausedRecordedCs = 0;
-std::int64_t gPausedLagCs = 0;
 
 constexpr unsigned kIdsProduct = 1;
 constexpr unsigned kIdsVersion = 2;
@@ -75,7 +75,7 @@ std::int64_t CRecorderDlg::ProcessClockMs() {
     return static_cast<std::int64_t>(sync::TickCount64() - gProcessStartMs);
 }
 
-int CRecorderDlg::ExitAttempts() { return gExitAttempts; }
+int CRecorderDlg::ExitAttempts() { return RecordingController::ExitAttempts(); }
 
 CRecorderDlg::CRecorderDlg(RecorderDlgEnvironment environment, QWidget* parent)
     : CTrayIconDialog(parent), env_(std::move(environment)), boxes_(*env_.boxes), sink_(this) {
@@ -85,6 +85,9 @@ CRecorderDlg::CRecorderDlg(RecorderDlgEnvironment environment, QWidget* parent)
     waveIn_ = env_.waveIn ? env_.waveIn : wavein::CreateWaveInService();
     recorder_ = std::make_unique<CRecordThread>(&ring_, scope_, waveIn_);
     converter_ = env_.makeConverter(&ring_);
+    RecordingListener& listener = *this;
+    controller_ = std::make_unique<RecordingController>(ring_, *recorder_, *converter_, listener,
+                                                        [] { return ProcessClockMs(); });
     // "Only supported for recording" asks the input device chosen now.
     converter_->SetCanRecord([this](const WAVEFORMATEX& capture) {
         wavein::WaveInFormat format;
@@ -312,6 +315,7 @@ void CRecorderDlg::OnInitDialog() {
     timerId_ = startTimer(kTimerPeriodMs);
     toolTips_.Register(controls_);
     LoadInitialState();
+    controller_->SetPeriod(commandLine_->Period, commandLine_->AutoExit);
     RefreshPeriodLabel();
     SetIdleTitle();
     ShowIdleControls();
@@ -328,7 +332,7 @@ void CRecorderDlg::OnInitDialog() {
                     boxes_.Alert(LoadString(kIdsProduct), kNoFormatForAutoRecord,
                                  MsgIcon::Warning);
                 QMetaObject::invokeMethod(
-                    this, [this] { if (!exitRequested_) reject(); }, Qt::QueuedConnection);
+                    this, [this] { if (!ExitRequested()) reject(); }, Qt::QueuedConnection);
             }
         }
     }
@@ -381,7 +385,10 @@ OutputLocationSettings CRecorderDlg::LocationSettings() const {
 }
 
 void CRecorderDlg::ApplySettings() {
-    if (GetIntItem(item::CheckFreeSpace) == 0) SetText(kIdRemaining, "?");
+    if (GetIntItem(item::CheckFreeSpace) == 0) {
+        SetText(kIdRemaining, "?");
+        remainingShown_ = false;  // switched on again, the next figure replaces the "?"
+    }
     ring_.splitSize =
         SplitSizeBytes(GetIntItem(item::SplitSizeValue), GetIntItem(item::SplitSizeUnit));
     ring_.closePeriod = GetIntItem(item::ClosePeriod);
@@ -411,46 +418,19 @@ std::string CRecorderDlg::GetStringItem(int item) const {
 
 // ---- Engine --------------------------------------------------------------------------------
 
-void CRecorderDlg::FreeRing() {
-    ring_.headers = nullptr;
-    headers_.reset();
+RecordingController::RingSize CRecorderDlg::RingSizeSetting() const {
+    return {GetIntItem(item::TotalBuffTime), GetIntItem(item::BeReadyTime)};
 }
 
-int CRecorderDlg::AllocateRing() {
-    FreeRing();
-    const WAVEFORMATEX* capture = recorder_->CaptureFormat();
-    if (capture == nullptr || capture->wFormatTag == 0 || capture->nAvgBytesPerSec == 0) return -1;
-    ringBuffers_ = (GetIntItem(item::TotalBuffTime) + 1) + (GetIntItem(item::BeReadyTime) + 1);
-    const int ready = GetIntItem(item::BeReadyTime) + 1;
-    // A negative count (from a hand-edited settings file) cannot be allocated either.
-    if (ringBuffers_ <= 0 || ready <= 0) return -1;
-    ring_.bufferCount = static_cast<std::uint32_t>(ringBuffers_);
-    ring_.holdCount = ready;
-    ring_.bufferSize = capture->nAvgBytesPerSec;
-    msPerBuffer_ = static_cast<std::uint32_t>(std::uint64_t{ring_.bufferSize} * 1000 /
-                                              capture->nAvgBytesPerSec);
-    headers_ = std::make_unique<wavein::WAVEHDR[]>(static_cast<std::size_t>(ringBuffers_));
-    ring_.headers = headers_.get();
-    return 0;
-}
+int CRecorderDlg::RebuildEngine() { return controller_->RebuildEngine(RingSizeSetting()); }
 
-int CRecorderDlg::RebuildEngine() {
-    // The threads end before the header array they use is replaced.
-    recorder_->Stop();
-    converter_->Worker().Stop();
-    engineReady_ = AllocateRing() == 0 && recorder_->Start() == 0;
-    if (!engineReady_) {
-        // Nothing can be recorded into a ring that does not exist: say so once, and keep
-        // both workers stopped until the format or the buffer count changes.
-        recorder_->Stop();
-        FreeRing();
-        ringFailed_ = true;
-        boxes_.Alert(LoadString(kIdsProduct), RingFailureText(), MsgIcon::Error);
-        return -1;
-    }
-    converter_->Worker().Start();
-    ApplyPriorities();
-    return 0;
+void CRecorderDlg::EngineRebuilt() { ApplyPriorities(); }
+
+void CRecorderDlg::RingFailed() {
+    // Nothing can be recorded into a ring that does not exist: said once for each attempt
+    // that needed it, and Record stays refused until the format or the buffer count changes.
+    ringFailed_ = true;
+    boxes_.Alert(LoadString(kIdsProduct), RingFailureText(), MsgIcon::Error);
 }
 
 std::string CRecorderDlg::RingFailureText() const {
@@ -578,85 +558,52 @@ void CRecorderDlg::ToggleOscilloscope() {
 
 void CRecorderDlg::OnRecord() {
     if (destroyed_) return;
-    stopPresses_ = 0;
-    const int wanted = (GetIntItem(item::TotalBuffTime) + 1) + (GetIntItem(item::BeReadyTime) + 1);
-    if ((ringBuffers_ != wanted || !engineReady_) && RebuildEngine() != 0) return;
-    ApplyBufferMode();
-    StoreFastMode();
-    ApplyTemplate();
-    RefreshSource();  // devices may have come or gone since
-    if (!sourceMissing_.empty()) {
-        boxes_.Ask(LoadString(kIdsProduct), wavein::MissingDeviceText(sourceMissing_),
-                   MsgIcon::Warning, MsgButtons::Ok);
-        return;
-    }
-    if (location_.PrepareForRecording() != 0) return;
-    converter_->SetOutputFile(location_.ExpandedName(), location_.TakePreparedFile());
-    recorder_->SetupHeaders();
-    cycleRunning_ = true;
-    converter_->Worker().RequestStart();
+    controller_->Record(RingSizeSetting(), [this]() -> std::optional<std::string> {
+        ApplyBufferMode();
+        StoreFastMode();
+        ApplyTemplate();
+        RefreshSource();  // devices may have come or gone since
+        if (!sourceMissing_.empty()) {
+            boxes_.Ask(LoadString(kIdsProduct), wavein::MissingDeviceText(sourceMissing_),
+                       MsgIcon::Warning, MsgButtons::Ok);
+            return std::nullopt;
+        }
+        if (location_.PrepareForRecording() != 0) return std::nullopt;
+        // The recording writes into exactly the file the preparation made.
+        converter_->SetOutputFile(location_.ExpandedName(), location_.TakePreparedFile());
+        return location_.ExpandedName();
+    });
 }
 
 void CRecorderDlg::OnPause() {
     if (destroyed_) return;
-    recorder_->RequestPause();
-}
-
-void CRecorderDlg::PauseSnapshot(bool force) {
-    const auto recorded = static_cast<std::int64_t>(recorder_->Position());
-    if (recorded < 0) return;
-    if ((converter_->StreamState() == 0 || recorder_->Status() == CRecordThread::kStatusPaused) &&
-        !force)
-        return;
-    const std::int64_t elapsedCs = (ProcessClockMs() - startClock_) / 10;
-    const std::int64_t recordedCs = static_cast<std::int64_t>(
-        BytesToHundredths(static_cast<std::uint64_t>(recorded), recorder_->CaptureFormat()));
-    gPausedRecordedCs = recordedCs;
-    gPausedLagCs = elapsedCs - recordedCs;
+    controller_->Pause();
 }
 
 void CRecorderDlg::SetWaitCursor(bool on) { waitCursor_.Set(on); }
 
-void CRecorderDlg::StopRecording() {
-    stopping_ = true;
+void CRecorderDlg::StopBegun() {
     SetWaitCursor(true);
     sync::SetProcessClass(sync::ProcessClass::Idle);
     commandLine_->Present = 0;
     location_.SetCommandLine(OutputCommandLine{false, commandLine_->Overwrite != 0});
-    recorder_->RequestStop();
 }
 
 void CRecorderDlg::OnStopButton() {
     if (destroyed_) return;
-    StopRecording();
-    const int state = converter_->StreamState();
-    if (state == 2 || state == 3) {
-        ++stopPresses_;
-        if (stopPresses_ == 2) {
-            recorder_->SetBufferMode(1);
-            converter_->Worker().SetBufferMode(1);
-        }
-        if (stopPresses_ >= 4) RebuildEngine();
-    }
+    controller_->StopPress(RingSizeSetting());
 }
 
 void CRecorderDlg::reject() {
     if (destroyed_) return;
-    ++gExitAttempts;
-    if (gExitAttempts >= 3) {
-        EndDialog(QDialog::Rejected);
-        return;
-    }
-    exitRequested_ = true;
-    StopRecording();
+    controller_->ExitAttempt();
 }
 
 void CRecorderDlg::FinishWithoutEventLoop(std::uint32_t deadlineMs) {
     if (destroyed_) return;
     // The stop as an Exit runs it; only the posted reports are fetched here, since no
     // event loop will run again (and the window system's events must not be read).
-    exitRequested_ = true;
-    StopRecording();
+    controller_->ExitAttempt();
     const std::uint64_t start = sync::TickCount64();
     while (!destroyed_ && sync::TickCount64() - start < deadlineMs) {
         QCoreApplication::sendPostedEvents(this, 0);
@@ -664,6 +611,8 @@ void CRecorderDlg::FinishWithoutEventLoop(std::uint32_t deadlineMs) {
     }
     if (!destroyed_) OnDestroy();
 }
+
+void CRecorderDlg::ExitNow() { EndDialog(QDialog::Rejected); }
 
 void CRecorderDlg::closeEvent(QCloseEvent* event) {
     if (destroyed_) {
@@ -700,11 +649,10 @@ void CRecorderDlg::OnDestroy() {
     settings_->SetString(item::FileName, FileNameFromControl());
     StoreFastMode();
     settings_->SaveAll();
-    recorder_->Stop();
-    converter_->Worker().Stop();
+    if (countdown_ && countdownOpen_) CancelCountdown();
+    controller_->ShutDown();
     if (timerId_ != 0) killTimer(timerId_);
     timerId_ = 0;
-    FreeRing();
     inhibitor_->RecordingStopped();  // also when a third Exit did not wait for the stop
     DeleteTrayIcon(kTrayIconId);
     SetWaitCursor(false);
@@ -760,24 +708,56 @@ void CRecorderDlg::OnCommand(int command) {
     }
 }
 
-// ---- Period --------------------------------------------------------------------------------
+// ---- Period and countdown -----------------------------------------------------------------
 
-void CRecorderDlg::PeriodCheck() {
-    if (commandLine_->Period <= 0) return;
-    if (!PeriodExpired(ProcessClockMs(), startClock_, commandLine_->Period)) return;
+void CRecorderDlg::PeriodEnded() {
     commandLine_->Period = 0;
-    StopRecording();
     RefreshPeriodLabel();
-    if (commandLine_->AutoExit == 0) return;
-    if (commandLine_->AutoExit >= 2) {
-        // Modal inside the timer message: the workers' messages go on arriving meanwhile.
-        CShutdownDlg countdown(commandLine_->AutoExit - 1, *env_.power, boxes_, this);
-        if (env_.runShutdown)
-            env_.runShutdown(countdown);
-        else
-            countdown.exec();
+}
+
+void CRecorderDlg::SayUnattended(const std::string& text) {
+    // Without a window the countdown is invisible: standard error tells what is under way.
+    if (env_.endAfterFailure) boxes_.Alert(LoadString(kIdsProduct), text, MsgIcon::Information);
+}
+
+void CRecorderDlg::StartCountdown(int mode) {
+    countdown_ = std::make_unique<CShutdownDlg>(mode, *env_.power, boxes_, this);
+    countdownOpen_ = true;
+    if (countdown_->Failed() == 0) {
+        SayUnattended("In " + std::to_string(CShutdownDlg::kTotalSeconds) + " seconds: " +
+                      countdown_->ActionText() +
+                      ". Send SIGTERM to this process (kill " + std::to_string(::getpid()) +
+                      ") to cancel it.");
     }
-    reject();
+    if (env_.runShutdown) {
+        CountdownEnded(env_.runShutdown(*countdown_));
+        return;
+    }
+    // Not modal: the window's messages, its Exit and the exit signals go on being served,
+    // and an exit attempt cancels the countdown.
+    connect(countdown_.get(), &QDialog::finished, this, [this](int result) {
+        CountdownEnded(result);
+    });
+    countdown_->show();
+}
+
+void CRecorderDlg::CountdownEnded(int result) {
+    if (!countdownOpen_) return;
+    countdownOpen_ = false;
+    if (countdown_->Failed() == 0) {
+        SayUnattended(result == QDialog::Accepted
+                          ? "The system was asked to " + countdown_->ActionText() + "."
+                          : "Cancelled: " + countdown_->ActionText() + ".");
+    }
+    controller_->CountdownFinished();
+}
+
+void CRecorderDlg::CancelCountdown() {
+    if (!countdownOpen_) return;
+    countdownOpen_ = false;
+    countdown_->disconnect(this);
+    countdown_->reject();
+    SayUnattended("Cancelled by the exit request: " + countdown_->ActionText() + ".");
 }
 
 // ---- Titles and control states -------------------------------------------------------------
@@ -834,35 +814,24 @@ void CRecorderDlg::HandleEngineMessage(std::uint32_t message, std::intptr_t wPar
     switch (message) {
         case WM_ENGINE_ERROR:
             if (env_.outcome != nullptr) env_.outcome->EngineErrorEndedRecording();
-            // A failure met on the way to a stop (a device that does not close): the stop
-            // under way ends the recording. Asking the recorder once more would bring a second
-            // stop report, late enough to end the next recording as soon as it starts.
-            if (stopping_) {
-                if (env_.endAfterFailure) exitRequested_ = true;
-                break;
-            }
-            // Once only: a third Exit attempt would end without finishing the file.
-            if (env_.endAfterFailure && !exitRequested_)
-                reject();
-            else
-                StopRecording();
+            controller_->EngineError(env_.endAfterFailure);
             break;
         case WM_AUTO_RECORD:
             OnRecord();
             // Refused by the output location (the file cannot be created, or not replaced).
-            if (!cycleRunning_) {
+            if (!controller_->Active()) {
                 if (env_.outcome != nullptr) env_.outcome->AutoRecordNotStarted();
-                if (env_.endAfterFailure && !exitRequested_) reject();
+                if (env_.endAfterFailure && !ExitRequested()) reject();
             }
             break;
         case WM_WORKER_STARTED:
-            OnWorkerStarted(wParam);
+            controller_->WorkerStarted(wParam);
             break;
         case WM_WORKER_STOPPED:
-            OnWorkerStopped(wParam);
+            controller_->WorkerStopped(wParam);
             break;
         case WM_WORKER_PAUSED:
-            OnWorkerPaused(lParam);
+            controller_->WorkerPaused(lParam);
             break;
         case WM_REC_POSITION:
             OnRecPosition();
@@ -878,41 +847,21 @@ void CRecorderDlg::HandleEngineMessage(std::uint32_t message, std::intptr_t wPar
     }
 }
 
-void CRecorderDlg::OnWorkerStarted(std::intptr_t workerId) {
-    if (workerId == kConvertWorkerId) {
-        startClock_ = ProcessClockMs();
-        recorder_->RequestStart();
-    } else if (workerId == kRecordWorkerId) {
-        // Only once the capture runs, so that a recording whose device fails takes no lock
-        // (and a slow system bus never delays the capture start).
-        inhibitor_->RecordingStarted(converter_->FileName());
-        ShowRecordingControls();
-        SetRecordingTitle();
-    }
+void CRecorderDlg::RecordingStarted() {
+    // Only once the capture runs, so that a recording whose device fails takes no lock (and a
+    // slow system bus never delays the capture start).
+    inhibitor_->RecordingStarted(converter_->FileName());
+    ShowRecordingControls();
+    SetRecordingTitle();
 }
 
-void CRecorderDlg::OnWorkerStopped(std::intptr_t workerId) {
-    if (workerId == kRecordWorkerId) {
-        converter_->Worker().RequestStop();
-    } else if (workerId == kConvertWorkerId) {
-        inhibitor_->RecordingStopped();
-        stopping_ = false;
-        cycleRunning_ = false;
-        SetWaitCursor(false);
-        RefreshRecordingTime();
-        ShowIdleControls();
-        SetIdleTitle();
-        ApplyPriorities();
-        if (exitRequested_) EndDialog(QDialog::Rejected);
-    }
-}
-
-void CRecorderDlg::OnWorkerPaused(std::intptr_t result) {
-    if (result == 1) {
-        PauseSnapshot(true);
-    } else {
-        startClock_ = ProcessClockMs() - (gPausedRecordedCs + gPausedLagCs) * 10;
-    }
+void CRecorderDlg::RecordingEnded() {
+    inhibitor_->RecordingStopped();
+    SetWaitCursor(false);
+    RefreshRecordingTime();
+    ShowIdleControls();
+    SetIdleTitle();
+    ApplyPriorities();
 }
 
 void CRecorderDlg::OnRecPosition() {
@@ -924,7 +873,7 @@ void CRecorderDlg::OnRecPosition() {
 void CRecorderDlg::OnConvProgress(std::intptr_t milliseconds) {
     // The device hands back its empty buffers after the recorder's stop, and the converter
     // reports them after its own: they must not overwrite the idle display.
-    if (!cycleRunning_) return;
+    if (!controller_->Active()) return;
     RefreshSize();
     RefreshWrittenTime();
     RefreshQueue();
@@ -955,7 +904,7 @@ void CRecorderDlg::OnTimer() {
             RefreshRemaining();
         }
     }
-    PeriodCheck();
+    controller_->Tick();
 }
 
 void CRecorderDlg::RefreshState() {
@@ -998,7 +947,7 @@ void CRecorderDlg::RefreshQueue() {
 void CRecorderDlg::RefreshLost() { SetText(kIdLost, std::to_string(recorder_->LostPieces())); }
 
 void CRecorderDlg::RefreshCpu(std::uint32_t milliseconds) {
-    const auto percent = CpuPercent(milliseconds, msPerBuffer_);
+    const auto percent = CpuPercent(milliseconds, controller_->MsPerBuffer());
     if (!percent) return;
     SetText(kIdCpuUsage, CpuPercentText(*percent));
     SetCpuImage(CpuIndicatorLevel(*percent));

@@ -1,8 +1,8 @@
 #pragma once
 // The main window: the only place where recording is started, paused and stopped. It owns
 // every long-lived object of the program: the settings, the parsed command line, the output
-// location, the buffer ring shared by the two workers, the recording thread and the
-// conversion thread. The workers never call into it: they post messages (through its
+// location, the buffer ring shared by the two workers, the recording thread, the conversion
+// thread and the RecordingController that sequences them (the window shows its steps). The workers never call into it: they post messages (through its
 // DialogMessageSink), which it handles in posting order on the user-interface thread.
 //
 // Life: the constructor loads the settings (the run counter is written at once), parses the
@@ -35,6 +35,7 @@
 #include "ui/ControlToolTips.h"
 #include "ui/ConverterPort.h"
 #include "ui/DialogMessageSink.h"
+#include "ui/RecordingController.h"
 #include "ui/StatusText.h"
 #include "ui/WaitCursor.h"
 
@@ -81,7 +82,7 @@ struct RecorderDlgEnvironment {
     std::function<bool(CAudioSourceDlg& dialog)> runAudioSource;
 };
 
-class CRecorderDlg : public CTrayIconDialog {
+class CRecorderDlg : public CTrayIconDialog, private RecordingListener {
     Q_OBJECT
 public:
     // Control ids of template 102.
@@ -160,12 +161,13 @@ public:
     bool OnDropFiles(const QList<QUrl>& urls);
 
     // The recording state, for the status display and tests.
-    bool Stopping() const { return stopping_; }
-    bool ExitRequested() const { return exitRequested_; }
-    int StopPresses() const { return stopPresses_; }
-    std::int64_t StartClockMs() const { return startClock_; }
-    std::uint32_t MsPerBuffer() const { return msPerBuffer_; }
-    int RingBuffers() const { return ringBuffers_; }
+    bool Stopping() const { return controller_->Stopping(); }
+    bool ExitRequested() const { return controller_->ExitRequested(); }
+    int StopPresses() const { return controller_->StopPresses(); }
+    std::int64_t StartClockMs() const { return controller_->StartClockMs(); }
+    std::uint32_t MsPerBuffer() const { return controller_->MsPerBuffer(); }
+    int RingBuffers() const { return controller_->RingBuffers(); }
+    const RecordingController& Controller() const { return *controller_; }
     int CpuImage() const { return cpuImage_; }
     // A sleep inhibitor is held (from the converter's start to its stop report).
     bool InhibitsSleep() const { return inhibitor_->Held(); }
@@ -201,8 +203,7 @@ private:
     void BindCommands();
     void OnInitDialog();
     void LoadInitialState();
-    int AllocateRing();
-    void FreeRing();
+    RecordingController::RingSize RingSizeSetting() const;
     int RebuildEngine();
     // The message for a ring that cannot be allocated.
     std::string RingFailureText() const;
@@ -214,11 +215,21 @@ private:
     void FixExtension();
     void StoreFastMode();
     void ApplyBufferMode();
-    void StopRecording();
     void EndDialog(int result);
     void OnDestroy();
-    void PauseSnapshot(bool force);
-    void PeriodCheck();
+    void CountdownEnded(int result);
+    void SayUnattended(const std::string& text);
+
+    // The controller's steps (RecordingListener).
+    void RecordingStarted() override;
+    void StopBegun() override;
+    void RecordingEnded() override;
+    void EngineRebuilt() override;
+    void RingFailed() override;
+    void PeriodEnded() override;
+    void StartCountdown(int mode) override;
+    void CancelCountdown() override;
+    void ExitNow() override;
     void SetIdleTitle();
     void SetRecordingTitle();
     void ShowRecordingControls();
@@ -230,9 +241,6 @@ private:
 
     // Worker messages.
     void HandleEngineMessage(std::uint32_t message, std::intptr_t wParam, std::intptr_t lParam);
-    void OnWorkerStarted(std::intptr_t workerId);
-    void OnWorkerStopped(std::intptr_t workerId);
-    void OnWorkerPaused(std::intptr_t result);
     void OnRecPosition();
     void OnConvProgress(std::intptr_t milliseconds);
     void OnFileSplit();
@@ -272,7 +280,11 @@ private:
     std::string sourceMissing_;
     // Keeps the system from sleeping while a recording runs.
     std::unique_ptr<RecordingInhibitor> inhibitor_;
-    std::unique_ptr<wavein::WAVEHDR[]> headers_;  // the ring's header array
+    // The recording's states over the two workers; made after them.
+    std::unique_ptr<RecordingController> controller_;
+    // The countdown of an automatic exit's system action, while it shows.
+    std::unique_ptr<CShutdownDlg> countdown_;
+    bool countdownOpen_ = false;
 
     std::map<int, QWidget*> controls_;
     COscilloscope* scope_ = nullptr;  // control 1016, drawn into by the recording thread
@@ -281,17 +293,8 @@ private:
     // Dialog state.
     bool initialised_ = false;
     bool trayFlash_ = false;
-    int ringBuffers_ = 0;
-    bool engineReady_ = false;  // the ring exists and the recorder runs
-    bool ringFailed_ = false;   // a ring could not be made (and that was reported)
-    std::uint32_t msPerBuffer_ = 0;
-    std::int64_t startClock_ = 0;
-    bool stopping_ = false;
-    bool exitRequested_ = false;
+    bool ringFailed_ = false;  // a ring could not be made (and that was reported)
     bool templateDirty_ = false;
-    // From Record's start request to the converter's stop report.
-    bool cycleRunning_ = false;
-    int stopPresses_ = 0;
     WaitCursor waitCursor_;  // shown while a stop is in progress
     bool destroyed_ = false;
     int timerId_ = 0;

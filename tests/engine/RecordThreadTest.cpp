@@ -5,6 +5,7 @@
 
 #include "engine/EngineErrorReport.h"
 #include "resources/StringTable.h"
+#include "platform/sync/Clock.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace tw::testing {
@@ -184,6 +185,51 @@ TEST_F(RecordThread, RestartsTheDeviceBeforeItsPositionWraps) {
     const std::vector<std::uint8_t> bytes = consumer_->Bytes();
     EXPECT_EQ(bytes.size(), recorded) << "the position counts exactly what was handed on";
     EXPECT_TRUE(IsCounterStream(bytes)) << "the restart loses nothing that was recorded";
+    EXPECT_EQ(Count(sink_.Drain(), WM_ENGINE_ERROR), 0u);
+    EXPECT_EQ(boxes_.Count(), 0u);
+}
+
+TEST_F(RecordThread, ARestartDueWhilePausedWaitsForContinue) {
+    MakeTestInput("counter,speed=1");  // a second per buffer
+    // The first buffer back passes the restart point: from its report on a restart is due,
+    // made at the next device event, and the pause's own (its part buffer) comes first.
+    const std::uint32_t start = 4294967295u - 16 * kBufferBytes - kBufferBytes / 2;
+    control_->SetStartPosition(start);
+    StartRecording();
+    ASSERT_GT(NextPosition(), 4294967295u - 16 * kBufferBytes);
+    // Part of the next buffer recorded, so the pause hands it back: a device event. (Paused
+    // sooner, nothing comes back and the check below proves less, but holds all the same.)
+    sync::SleepMs(300);
+    recorder_->RequestPause();
+    auto paused = sink_.WaitFor(WM_WORKER_PAUSED, kWaitMs, kRecordWorkerId);
+    ASSERT_TRUE(paused);
+    ASSERT_EQ(paused->lParam, 1);
+    const std::uint64_t atPause = recorder_->Position();
+    const std::uint32_t startsAtPause = control_->Calls(WaveInCall::Start);
+    // Two buffers' time: a device started again would have filled one meanwhile.
+    sync::SleepMs(2500);
+    EXPECT_EQ(control_->Calls(WaveInCall::Start), startsAtPause) << "the device ran while paused";
+    EXPECT_EQ(recorder_->Position(), atPause) << "audio was captured while paused";
+    EXPECT_EQ(recorder_->Status(), CRecordThread::kStatusPaused);
+
+    recorder_->RequestPause();
+    paused = sink_.WaitFor(WM_WORKER_PAUSED, kWaitMs, kRecordWorkerId);
+    ASSERT_TRUE(paused);
+    EXPECT_EQ(paused->lParam, 0);
+    std::uint64_t last = atPause;
+    while (last <= atPause + 2 * kBufferBytes) {
+        const std::uint64_t position = NextPosition();
+        ASSERT_GE(position, last) << "the position never goes backwards";
+        ASSERT_FALSE(::testing::Test::HasFailure());
+        last = position;
+    }
+    EXPECT_GE(control_->Calls(WaveInCall::Reset), 2u) << "the device was restarted";
+    StopRecording();
+    const std::uint64_t recorded = recorder_->Position() - start;
+    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->ByteCountLocked() >= recorded; }));
+    const std::vector<std::uint8_t> bytes = consumer_->Bytes();
+    EXPECT_EQ(bytes.size(), recorded);
+    EXPECT_TRUE(IsCounterStream(bytes)) << "nothing lost or added around the pause";
     EXPECT_EQ(Count(sink_.Drain(), WM_ENGINE_ERROR), 0u);
     EXPECT_EQ(boxes_.Count(), 0u);
 }

@@ -18,6 +18,8 @@ public:
     static LogindTestBus* Get(std::string& error);
 
     LogindStandIn& StandIn() { return standIn_; }
+    // The private bus's address, for a program started as a child (DBUS_SYSTEM_BUS_ADDRESS).
+    const QString& Address() const { return bus_.Address(); }
     QDBusConnection Client() const { return QDBusConnection(QStringLiteral("logind-client")); }
 
     // Before each case: the answer "yes", actions accepted, no calls recorded.

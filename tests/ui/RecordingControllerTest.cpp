@@ -1,0 +1,395 @@
+// The recording controller without widgets, over the real recording and conversion threads
+// on the counter input: seeded random sequences of Record, Pause, Stop, Exit, buffer mode,
+// ring changes, clock ticks and failing devices, with the workers' reports handed on in
+// random slices. After every step the controller's state must agree with the workers, idle
+// must mean no device and no file open, every recording must leave one file whose counter
+// stream is unbroken, and the period must end a recording on the first tick after its
+// unpaused time. The seed is printed; TAPEWISE_SEQUENCE_SEED repeats a run,
+// TAPEWISE_SEQUENCE_STEPS makes it longer and TAPEWISE_SEQUENCE_TRACE prints every step.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/CConvertThread.h"
+#include "engine/EngineMessages.h"
+#include "engine/QueueMessageSink.h"
+#include "platform/prompt/ScriptedMessageBoxes.h"
+#include "platform/wavein/TestInputSpec.h"
+#include "platform/wavein/TestWaveIn.h"
+#include "tests/ui/CounterStream.h"
+#include "ui/RecordingController.h"
+
+namespace tw {
+namespace {
+
+using State = RecordingController::State;
+using wavein::WaveInCall;
+
+// The conversion thread as the window reaches it, without its windows.
+class ThreadPort final : public ConverterPort {
+public:
+    explicit ThreadPort(CBufferRing* ring) : thread_(ring) {}
+    CWorkerThread& Worker() override { return thread_; }
+    int StreamState() const override { return thread_.GetState(); }
+    std::uint64_t BytesWritten() const override { return thread_.TotalBytes(); }
+    std::string FileName() const override { return thread_.GetFileName(); }
+    void SetFileName(const std::string& path) override { thread_.SetFileName(path); }
+    void SetFastMode(int flag) override { thread_.SetQuickMode(flag); }
+    void SetAllFormats(int flag) override { thread_.SetShowAllFormats(flag); }
+    WAVEFORMATEX_EXT& OutputFormat() override { return *thread_.OutputFormat(); }
+    std::string FormatName() const override { return thread_.GetFormatName(); }
+    void SetFormatName(const std::string& name) override { thread_.SetFormatName(name); }
+    int LoadNamedFormat(const std::string& name) override { return thread_.ReadNamedFormat(name); }
+    int RunFormatChooser(QWidget*, WAVEFORMATEX*) override { return -1; }
+    int SuggestCaptureFormat(WAVEFORMATEX* capture) override {
+        return thread_.SuggestCaptureFormat(nullptr, capture);
+    }
+    int ChooserSetup(WAVEFORMATEX* capture) override {
+        return thread_.ChooserSetup(nullptr, capture);
+    }
+    int GetFormatTexts(std::string& details, std::string& tagName) override {
+        return thread_.GetFormatTexts(details, tagName);
+    }
+    int IsCaptureFormatValid() const override { return thread_.IsCaptureFormatValid(); }
+    int QueryRealtime() override { return thread_.QueryRealtime(); }
+    int QueryConfiguration() override { return -1; }
+    int RunConfiguration(QWidget*) override { return 0; }
+    int QueryDetails() override { return -1; }
+    void ShowDetails(QWidget*) override {}
+
+private:
+    CConvertThread thread_;
+};
+
+struct Listener final : RecordingListener {
+    void RecordingStarted() override { ++started; }
+    void StopBegun() override { ++stopsBegun; }
+    void RecordingEnded() override { ++ended; }
+    void EngineRebuilt() override { ++rebuilds; }
+    void PeriodEnded() override { ++periodsEnded; }
+    void StartCountdown(int mode) override { countdownMode = mode; }
+    void CancelCountdown() override { ++countdownsCancelled; }
+    void ExitNow() override { ++exits; }
+    int started = 0, stopsBegun = 0, ended = 0, rebuilds = 0, periodsEnded = 0;
+    int countdownMode = 0, countdownsCancelled = 0, exits = 0;
+};
+
+using test::CounterStreamProblem;
+using test::WaveData;
+
+class RecordingControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("tapewise-controller-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override {
+        controller_.reset();
+        converter_.reset();
+        recorder_.reset();
+        std::filesystem::remove_all(dir_);
+    }
+
+    void Make(const std::string& spec) {
+        auto input = std::make_shared<wavein::TestWaveInService>(spec);
+        control_ = &input->Control();
+        recorder_ = std::make_unique<CRecordThread>(&ring_, nullptr, input);
+        converter_ = std::make_unique<ThreadPort>(&ring_);
+        recorder_->SetOwner(&sink_, &boxes_);
+        converter_->Worker().SetOwner(&sink_, &boxes_);
+        converter_->OutputFormat().format = MakePcmFormat(8000, 1, 8);
+        ASSERT_EQ(converter_->SuggestCaptureFormat(recorder_->CaptureFormat()), 0);
+        converter_->ChooserSetup(recorder_->CaptureFormat());
+        ring_.device = 0;
+        controller_ = std::make_unique<RecordingController>(
+            ring_, *recorder_, *converter_, listener_, [this] { return clockMs_; });
+        ASSERT_EQ(controller_->RebuildEngine(size_), 0);
+    }
+
+    // Hands the workers' reports to the controller as the window does, for `ms` at most
+    // (0: what is queued now).
+    void Pump(std::uint32_t ms) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            auto m = sink_.Take(static_cast<std::uint32_t>(std::max<long long>(0, left.count())));
+            if (!m) return;
+            const int endedBefore = listener_.ended;
+            const int startedBefore = listener_.started;
+            switch (m->message) {
+                case WM_WORKER_STARTED: controller_->WorkerStarted(m->wParam); break;
+                case WM_WORKER_STOPPED: controller_->WorkerStopped(m->wParam); break;
+                case WM_WORKER_PAUSED: controller_->WorkerPaused(m->lParam); break;
+                case WM_ENGINE_ERROR:
+                    ++failures_;
+                    controller_->EngineError(false);
+                    break;
+                default: break;
+            }
+            // The recorder's count stays readable until its next start.
+            if (listener_.started != startedBefore && bufferMode_ != 0) gappy_.insert(current_);
+            if (listener_.ended != endedBefore) {
+                if (paced_ && recorder_->LostPieces() > 0) lossy_.insert(current_);
+                written_[current_] = converter_->BytesWritten();
+            }
+        }
+    }
+    // Until the controller is in `state` (the workers' reports handed on meanwhile).
+    bool PumpUntil(State state) {
+        for (int i = 0; i < 600 && controller_->CurrentState() != state; ++i) Pump(100);
+        return controller_->CurrentState() == state;
+    }
+    bool Record(const std::string& name) {
+        return controller_->Record(size_, [&]() -> std::optional<std::string> {
+            return (dir_ / name).string();
+        });
+    }
+    int OpenDevices() const {
+        return static_cast<int>(control_->Calls(WaveInCall::Open) -
+                                control_->Failures(WaveInCall::Open)) -
+               static_cast<int>(control_->Calls(WaveInCall::Close) -
+                                control_->Failures(WaveInCall::Close));
+    }
+    void ExpectIdleMeansIdle() {
+        if (controller_->CurrentState() != State::Idle) return;
+        EXPECT_EQ(converter_->StreamState(), 0) << "idle with a file open";
+        EXPECT_EQ(OpenDevices(), 0) << "idle with a device open";
+    }
+
+    std::filesystem::path dir_;
+    CBufferRing ring_;
+    QueueMessageSink sink_;
+    ScriptedMessageBoxes boxes_;
+    wavein::TestInputControl* control_ = nullptr;
+    std::unique_ptr<CRecordThread> recorder_;
+    std::unique_ptr<ThreadPort> converter_;
+    Listener listener_;
+    std::unique_ptr<RecordingController> controller_;
+    RecordingController::RingSize size_{3, 1};
+    std::int64_t clockMs_ = 1000000;
+    int failures_ = 0;
+    std::string current_;       // the file of the recording under way
+    bool paced_ = false;        // at speed=max nothing is generated without a buffer
+    int bufferMode_ = 0;        // pre-record mode of both workers
+    std::set<std::string> gappy_;  // recordings that ran in pre-record mode at some time
+    std::set<std::string> lossy_;  // recordings that lost pieces (a stalled machine)
+    std::map<std::string, std::uint64_t> written_;  // bytes of each recording at its end
+};
+
+TEST_F(RecordingControllerTest, StopDuringTheStartNeverStartsTheRecorder) {
+    Make("counter,speed=max");
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(Record("t" + std::to_string(round) + ".wav"));
+        EXPECT_FALSE(Record("again.wav")) << "Record during the start";
+        controller_->StopPress(size_);
+        ASSERT_TRUE(PumpUntil(State::Idle)) << RecordingController::StateName(controller_->CurrentState());
+        Pump(50);  // a late report would show here
+        EXPECT_EQ(controller_->CurrentState(), State::Idle);
+        ExpectIdleMeansIdle();
+    }
+    EXPECT_EQ(listener_.started, 0) << "the recorder ran behind a stop";
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "again.wav"));
+    // and the next recording is whole
+    ASSERT_TRUE(Record("whole.wav"));
+    ASSERT_TRUE(PumpUntil(State::Recording));
+    Pump(300);
+    controller_->StopPress(size_);
+    ASSERT_TRUE(PumpUntil(State::Idle));
+    const auto data = WaveData((dir_ / "whole.wav").string());
+    EXPECT_GT(data.size(), 0u);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        ASSERT_EQ(data[i], wavein::CounterByte(i)) << "byte " << i;
+    EXPECT_EQ(boxes_.Count(), 0u);
+}
+
+TEST_F(RecordingControllerTest, RingSizesFromTheSettingsAndTheirLimits) {
+    using RS = RecordingController::RingSize;
+    EXPECT_EQ((RS{5, 5}.Buffers()), 12);
+    EXPECT_EQ((RS{0, 0}.Buffers()), 2);
+    EXPECT_EQ((RS{-7, 0}.Buffers()), 0);
+    EXPECT_EQ((RS{0, -1}.Buffers()), 0);
+    EXPECT_EQ((RS{2147483647, 0}.Buffers()), 0) << "no overflow";
+    Make("counter,speed=max");
+    EXPECT_EQ(controller_->RingBuffers(), 6);
+    EXPECT_EQ(ring_.bufferCount, 6u);
+    EXPECT_EQ(ring_.holdCount, 2);
+    EXPECT_EQ(controller_->MsPerBuffer(), 1000u);
+    EXPECT_NE(controller_->RebuildEngine({-7, 0}), 0);
+    EXPECT_EQ(ring_.headers, nullptr);
+}
+
+TEST_F(RecordingControllerTest, RandomSequencesKeepEveryRecordingWhole) {
+    std::random_device device;
+    unsigned seed = device();
+    if (const char* s = std::getenv("TAPEWISE_SEQUENCE_SEED")) seed = std::strtoul(s, nullptr, 10);
+    int steps = 150;
+    if (const char* s = std::getenv("TAPEWISE_SEQUENCE_STEPS")) steps = std::atoi(s);
+    std::cout << "TAPEWISE_SEQUENCE_SEED=" << seed << std::endl;
+    SCOPED_TRACE("TAPEWISE_SEQUENCE_SEED=" + std::to_string(seed));
+    std::mt19937 random(seed);
+    paced_ = random() % 2 == 0;
+    Make(paced_ ? "counter,speed=20" : "counter,speed=max");
+    constexpr std::int32_t kPeriod = 2;
+    constexpr std::int64_t kTickMs = 500;
+    constexpr std::uint64_t kMaxFileBytes = 16u << 20;
+
+    std::set<std::string> recorded;   // files of recordings whose capture ran
+    std::set<std::string> attempted;  // every file Record asked for
+    std::int64_t unpausedMs = 0;      // of the recording under way, as the model counts it
+    bool periodOn = false;
+    bool faultArmed = false;
+    std::string& current = current_;
+    int startedBefore = 0;
+    bool exited = false;
+    for (int step = 0; step < steps && !HasFatalFailure() && !exited; ++step) {
+        const State before = controller_->CurrentState();
+        const int action = static_cast<int>(random() % 12);
+        switch (action) {
+            case 0: case 1: {
+                if (before == State::Idle) {
+                    current = "take" + std::to_string(step) + ".wav";
+                    periodOn = random() % 3 == 0;
+                    controller_->SetPeriod(periodOn ? kPeriod : 0, 0);
+                    if (random() % 8 == 0) {
+                        control_->Fail(WaveInCall::Open, wavein::MMSYSERR_ALLOCATED);
+                        faultArmed = true;
+                    }
+                    ASSERT_TRUE(Record(current));
+                    if (bufferMode_ != 0) gappy_.insert(current);
+                    attempted.insert(current);
+                    unpausedMs = 0;
+                    startedBefore = listener_.started;
+                } else {
+                    EXPECT_FALSE(Record("refused" + std::to_string(step) + ".wav"));
+                }
+                break;
+            }
+            case 2: case 3:
+                controller_->Pause();
+                break;
+            case 4:
+                controller_->StopPress(size_);
+                // The second press while busy drops the backlog: pre-record mode.
+                if (controller_->StopPresses() >= 2) gappy_.insert(current);
+                if (controller_->StopPresses() == 2) bufferMode_ = 1;
+                break;
+            case 5: {
+                bufferMode_ = static_cast<int>(random() % 2);
+                recorder_->SetBufferMode(bufferMode_);
+                converter_->Worker().SetBufferMode(bufferMode_);
+                if (bufferMode_ != 0 && controller_->Active()) gappy_.insert(current);
+                break;
+            }
+            case 6:
+                size_ = {static_cast<int>(random() % 5), static_cast<int>(random() % 3)};
+                break;
+            case 7: case 8: case 9: {
+                // The clock moves on by up to two ticks, then a tick.
+                const State now = controller_->CurrentState();
+                const std::int64_t advance = static_cast<std::int64_t>(random() % (2 * kTickMs));
+                clockMs_ += advance;
+                if (now == State::PreRecording || now == State::Recording) unpausedMs += advance;
+                const int periodsBefore = listener_.periodsEnded;
+                controller_->Tick();
+                if (listener_.periodsEnded != periodsBefore) {
+                    EXPECT_TRUE(periodOn);
+                    // "more than two whole seconds", on the first tick that sees it
+                    EXPECT_GE(unpausedMs, (kPeriod + 1) * 1000);
+                    EXPECT_LT(unpausedMs, (kPeriod + 1) * 1000 + 2 * kTickMs);
+                    EXPECT_EQ(controller_->CurrentState(), State::Stopping);
+                    periodOn = false;
+                } else if (periodOn && (now == State::PreRecording || now == State::Recording)) {
+                    EXPECT_LT(unpausedMs, (kPeriod + 1) * 1000) << "the period did not end";
+                    if (unpausedMs >= (kPeriod + 1) * 1000) periodOn = false;
+                }
+                break;
+            }
+            case 10:
+                // The Exit button or a termination signal, once, near the end of the run.
+                if (step >= steps - steps / 10) {
+                    controller_->ExitAttempt();
+                    EXPECT_TRUE(controller_->ExitRequested());
+                    EXPECT_FALSE(Record("after-exit.wav"));
+                    ASSERT_TRUE(PumpUntil(State::Ended));
+                    EXPECT_EQ(listener_.exits, 1);
+                    EXPECT_EQ(converter_->StreamState(), 0);
+                    EXPECT_EQ(OpenDevices(), 0);
+                    exited = true;
+                }
+                break;
+            default:
+                break;
+        }
+        Pump(random() % 4 == 0 ? 0 : static_cast<std::uint32_t>(random() % 300));
+        // The unpaced input fills a disk quickly: a long recording is stopped.
+        if (converter_->BytesWritten() > kMaxFileBytes && !controller_->Stopping() &&
+            controller_->Active()) {
+            controller_->StopPress(size_);
+            if (controller_->StopPresses() >= 2) gappy_.insert(current);
+        }
+        const State now = controller_->CurrentState();
+        if (std::getenv("TAPEWISE_SEQUENCE_TRACE"))
+            std::cout << "step " << step << " action " << action << " "
+                      << RecordingController::StateName(before) << " -> "
+                      << RecordingController::StateName(now) << " started " << listener_.started
+                      << " ended " << listener_.ended << " open " << OpenDevices() << " file "
+                      << current << " bytes " << converter_->BytesWritten() << std::endl;
+        if (listener_.started > startedBefore && !current.empty()) recorded.insert(current);
+        if (now == State::Idle) {
+            ExpectIdleMeansIdle();
+            if (faultArmed) {
+                control_->Clear();
+                faultArmed = false;
+            }
+        }
+        if (now == State::Recording || now == State::Paused) {
+            EXPECT_NE(converter_->StreamState(), 0) << "recording without a file";
+        }
+    }
+    if (!exited) {
+        controller_->StopPress(size_);
+        ASSERT_TRUE(PumpUntil(State::Idle));
+        ExpectIdleMeansIdle();
+    }
+    for (const std::string& name : recorded) {
+        const auto path = (dir_ / name).string();
+        if (!std::filesystem::exists(path)) {
+            // Only a recording of nothing leaves no file (an empty one is deleted).
+            EXPECT_EQ(written_[name], 0u) << name << ": a recording without its file";
+            continue;
+        }
+        if (lossy_.count(name)) {
+            // The device had no buffer for a moment: the gap is counted, not a splice.
+            std::cout << name << " lost pieces; its stream is not compared\n";
+            continue;
+        }
+        EXPECT_EQ(CounterStreamProblem(WaveData(path), gappy_.count(name) != 0), "") << name;
+    }
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+        EXPECT_TRUE(attempted.count(e.path().filename().string()))
+            << e.path().filename() << " was never asked for";
+    // A box only with a failure.
+    if (failures_ == 0) {
+        EXPECT_EQ(boxes_.Count(), 0u);
+    }
+    std::cout << recorded.size() << " recordings, " << failures_ << " failures" << std::endl;
+}
+
+}  // namespace
+}  // namespace tw
