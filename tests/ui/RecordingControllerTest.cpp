@@ -46,6 +46,12 @@ public:
     std::uint64_t BytesWritten() const override { return thread_.TotalBytes(); }
     std::string FileName() const override { return thread_.GetFileName(); }
     void SetFileName(const std::string& path) override { thread_.SetFileName(path); }
+    void SetOutputFile(const std::string& path, files::File file) override {
+        thread_.SetOutputFile(path, std::move(file));
+    }
+    void SetCanRecord(std::function<bool(const WAVEFORMATEX&)> canRecord) override {
+        thread_.SetCanRecord(std::move(canRecord));
+    }
     void SetFastMode(int flag) override { thread_.SetQuickMode(flag); }
     void SetAllFormats(int flag) override { thread_.SetShowAllFormats(flag); }
     WAVEFORMATEX_EXT& OutputFormat() override { return *thread_.OutputFormat(); }
