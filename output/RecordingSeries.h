@@ -13,7 +13,7 @@
 namespace tw {
 
 // The name of part `partNumber` of a recording to `baseName` ("_%010lu" before the extension;
-// appended when the last component has no "."). Part 0 is not a name of its own: the first
+// appended when the last component has no "."). Number 0 names no part: the first
 // part is `baseName`.
 std::string PartName(const std::string& baseName, std::uint32_t partNumber);
 

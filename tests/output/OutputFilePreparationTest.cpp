@@ -205,7 +205,7 @@ TEST_F(OutputPreparation, AMoveAsideThatFailsKeepsTheRecordingAndRefuses) {
     EXPECT_EQ(Prepare(longName), COutputLocation::kCannotCreate);
     EXPECT_EQ(Snapshot(dir_.Path()), before);
     ASSERT_EQ(boxes_.Count(), 1u);
-    const std::string& text = boxes_.Shown()[0].text;
+    const std::string text = boxes_.Shown()[0].text;
     EXPECT_NE(text.find(longName), std::string::npos) << text;
     EXPECT_NE(text.find("File name too long"), std::string::npos) << text;
 

@@ -309,7 +309,12 @@ TEST_F(RecorderDesktopTest, NamesThatAreNotUtf8KeepEveryByteFromEveryWayIn) {
     Dlg& dlg = Make(NamedFormatRun(fromCommandLine));
     EXPECT_EQ(dlg.Location().ExpandedName(), fromCommandLine);
     Click(Dlg::kIdRecord);
-    ASSERT_TRUE(WaitUntil([&] { return dlg.Converter().StreamState() == 3; }));
+    // Recording, and the field disabled (where a drop only changes the template).
+    QWidget* field = dlg.Control(Dlg::kIdFileName);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return dlg.Converter().BytesWritten() > 0 && !field->isEnabled(); }, 60000))
+        << "state " << dlg.Converter().StreamState() << ", boxes " << boxes_.Count()
+        << ", recorder " << dlg.Recorder().Status() << " at " << dlg.Recorder().Position();
     EXPECT_EQ(dlg.Converter().FileName(), fromCommandLine);
 
     // a drop (onto the field, disabled while recording): the link's %E9 is the byte 0xE9
@@ -317,7 +322,6 @@ TEST_F(RecorderDesktopTest, NamesThatAreNotUtf8KeepEveryByteFromEveryWayIn) {
     data.setUrls({QUrl::fromEncoded(QByteArray::fromStdString(
         "file://" + QByteArray::fromStdString(folder).toPercentEncoding("/").toStdString() +
         "/dropped%E9.wav"))});
-    QWidget* field = dlg.Control(Dlg::kIdFileName);
     const QPoint at = field->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(field, &enter);
@@ -334,8 +338,15 @@ TEST_F(RecorderDesktopTest, NamesThatAreNotUtf8KeepEveryByteFromEveryWayIn) {
     dlg.Browse();
     EXPECT_EQ(dlg.Location().ExpandedName(), folder + "/chosen\xe9");
     Click(Dlg::kIdRecord);
-    ASSERT_TRUE(WaitUntil([&] { return dlg.Converter().StreamState() == 3; }));
-    EXPECT_EQ(dlg.Converter().FileName(), folder + "/chosen\xe9");
+    // (The byte count still shows the last recording until this one starts: the file tells.)
+    const std::string chosen = folder + "/chosen\xe9";
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            std::error_code ec;
+            return std::filesystem::file_size(chosen, ec) > 58 && !ec;
+        },
+        60000));
+    EXPECT_EQ(dlg.Converter().FileName(), chosen);
     Click(Dlg::kIdStop);
     ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }));
     EXPECT_TRUE(std::filesystem::exists(folder + "/chosen\xe9"));
