@@ -33,13 +33,9 @@ public:
     COptionsPropertyPage2(CSettings* settings, MessageBoxes& boxes, InputDeviceList devices,
                           QWidget* parent = nullptr);
 
+    // What is stored for the trackbar is where it stands.
     int StoreValues() override;
-    int LoadValues(bool wantDefault) override;
     int RefreshControls() override;
-
-protected:
-    void SetUpControls() override;
-    bool DoDataExchange(DataExchange& dx) override;
 
 private:
     void FillDeviceList();

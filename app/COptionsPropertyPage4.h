@@ -31,16 +31,10 @@ public:
     explicit COptionsPropertyPage4(CSettings* settings, MessageBoxes& boxes,
                                    QWidget* parent = nullptr);
 
-    int StoreValues() override;
-    int LoadValues(bool wantDefault) override;
     int RefreshControls() override;
 
     // Recomputes the example from the controls.
     void UpdateExample();
-
-protected:
-    void SetUpControls() override;
-    bool DoDataExchange(DataExchange& dx) override;
 
 private:
     std::string dateSep_;
