@@ -5,6 +5,7 @@
 
 #include "app/CSettings.h"
 #include "resources/OptionsPageTemplates.h"
+#include "resources/StringIds.h"
 #include "resources/StringTable.h"
 
 namespace tw {
@@ -44,7 +45,7 @@ int COptionsPropertyPage2::RefreshControls() {
 void COptionsPropertyPage2::FillDeviceList() {
     auto* list = ControlAs<QComboBox>(kDeviceListId);
     list->clear();
-    list->addItem(QLatin1Char('[') + QString::fromStdString(LoadString(kAnyDeviceTextId)) +
+    list->addItem(QLatin1Char('[') + QString::fromStdString(LoadString(kIdsUseAvailableDevice)) +
                   QLatin1Char(']'));
     if (!devices_) {
         return;

@@ -27,8 +27,6 @@ public:
     static constexpr int kMixerArgId = 1032;
 
     static constexpr int kMaxBeReadyTime = 9;
-    // String-table entry of the first list entry, shown in square brackets.
-    static constexpr unsigned kAnyDeviceTextId = 1131;
 
     COptionsPropertyPage2(CSettings* settings, MessageBoxes& boxes, InputDeviceList devices,
                           QWidget* parent = nullptr);

@@ -7,6 +7,7 @@
 #include "platform/codec/CodecManager.h"
 #include "platform/codec/CodecResult.h"
 #include "platform/codec/NamedFormats.h"
+#include "resources/StringIds.h"
 
 namespace tw {
 
@@ -71,7 +72,7 @@ int COutputFormat::RunFormatChooser(void* owner, WAVEFORMATEX* capture) {
     }
     NormaliseOutputFormat(outputFormat);
     if (r != codec::kOk) {
-        if (r != codec::kErrCanceled) Report(kOpFormatChoose, r);
+        if (r != codec::kErrCanceled) Report(kIdsAcmFormatChoose, r);
         return -1;
     }
     return SuggestCaptureFormat(owner, capture);
@@ -86,7 +87,7 @@ int COutputFormat::SuggestCaptureFormat(void*, WAVEFORMATEX* capture) {
         RetryWhileNoDriver([&] { return calls_.suggest(RecordBytes(outputFormat), suggested); });
     lastResult = r;
     if (r != codec::kOk) {
-        Report(kOpFormatSuggest, r);
+        Report(kIdsAcmFormatSuggest, r);
         return -1;
     }
     std::memcpy(capture, suggested.bytes.data(), sizeof *capture);
@@ -100,7 +101,7 @@ int COutputFormat::GetFormatTexts(std::string& details, std::string& tagName) {
         RetryWhileNoDriver([&] { return calls_.tagDetails(outputFormat.format.wFormatTag, name); });
     lastResult = r;
     if (r != codec::kOk) {
-        Report(kOpFormatTagDetails, r);
+        Report(kIdsAcmFormatTagDetails, r);
         return -1;
     }
     tagName = name;
@@ -108,7 +109,7 @@ int COutputFormat::GetFormatTexts(std::string& details, std::string& tagName) {
     r = calls_.formatDetails(RecordBytes(outputFormat), text);
     lastResult = r;
     if (r != codec::kOk) {
-        Report(kOpFormatDetails, r);
+        Report(kIdsAcmFormatDetails, r);
         return -1;
     }
     details = text;
@@ -167,7 +168,7 @@ int COutputFormat::OpenStream(std::unique_ptr<codec::CodecStream>& stream, bool 
                                  realtime ? codec::StreamMode::Fast : codec::StreamMode::Quality);
     lastResult = r;
     if (r != codec::kOk) {
-        if (report) Report(kOpStreamOpen, r);
+        if (report) Report(kIdsAcmStreamOpen, r);
         return -1;
     }
     return 0;

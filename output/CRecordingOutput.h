@@ -34,14 +34,15 @@
 #include "formats/WaveFormat.h"
 #include "output/COutputFile.h"
 #include "platform/sync/Mutex.h"
+#include "resources/StringIds.h"
 
 namespace tw {
 
 // The writer operation that failed, as the string-table number of its report name.
 enum class FileOperation : unsigned {
-    Close = 1512,  // "OutFileClose": close and forced flush
-    Open = 1513,   // "OutFileOpen": open, also of the next part
-    Write = 1514,  // "OutFileWrite"
+    Close = kIdsOutFileClose,  // close and forced flush
+    Open = kIdsOutFileOpen,    // open, also of the next part
+    Write = kIdsOutFileWrite,
 };
 
 class OutputEvents {

@@ -29,6 +29,7 @@
 #include "platform/wavein/WaveInFactory.h"
 #include "resources/MainDialogTemplate.h"
 #include "resources/PictureIds.h"
+#include "resources/StringIds.h"
 #include "resources/StringTable.h"
 #include "resources/pictures/Pictures.h"
 #include "ui/CActiveLabel.h"
@@ -48,7 +49,7 @@ int gExitAttempts = 0;
 std::int64_t gPausedRecordedCs = 0;
 std::int64_t gPausedLagCs = 0;
 
-constexpr unsigned kIdsProduct = 1;
+constexpr unsigned kIdsProduct = kIdsProductName;
 constexpr unsigned kIdsVersion = 2;
 constexpr unsigned kIdsAllFilter = 1128;
 constexpr unsigned kIdsPlay = 1143;
