@@ -65,9 +65,7 @@ int Get(const CSettings& settings, int item, std::string& text, bool wantDefault
 
 void Set(CSettings& settings, int item, int value) { settings.SetInt(item, value); }
 
-void Set(CSettings& settings, int item, const std::string& text) {
-    settings.SetString(item, text);
-}
+void Set(CSettings& settings, int item, const std::string& text) { settings.SetString(item, text); }
 
 }  // namespace
 
@@ -307,9 +305,8 @@ bool COptionsPageBase::Exchange(DataExchange& dx, const OptionBinding& row) {
 }
 
 void COptionsPageBase::Load(const OptionBinding& row, bool wantDefault) const {
-    const int result =
-        std::visit([&](auto* member) { return Get(*settings_, row.item, *member, wantDefault); },
-                   row.member);
+    const int result = std::visit(
+        [&](auto* member) { return Get(*settings_, row.item, *member, wantDefault); }, row.member);
     assert(result == 0);
     (void)result;
 }

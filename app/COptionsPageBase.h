@@ -7,7 +7,8 @@
 //
 // Life of a page inside one run of the sheet:
 //  * OnInitPage, the first time the page is shown: the control set-up (trackbar ranges and
-//    typing limits from the table, then the page's own), then LoadValues(current) and, when that succeeded, RefreshControls.
+//    typing limits from the table, then the page's own), then LoadValues(current) and, when that
+//    succeeded, RefreshControls.
 //  * Default button (control 1135): LoadValues(default) and RefreshControls. Defaults reach
 //    only the controls; they are stored by a later OK.
 //  * OnKillActive, when the page is left or OK is pressed while it shows: the data exchange

@@ -23,7 +23,7 @@ COptionsPropertyPage4::COptionsPropertyPage4(CSettings* settings, MessageBoxes& 
         {item::UseSystemDateOrder, &useSystemDateOrder_, kSystemDateOrderId, Kind::Check, 0,
          OnDefault::Reset, 2},
         // The Default button leaves the close interval as it is stored.
-        {item::ClosePeriod, &closePeriod_, kClosePeriodId, Kind::Number, kMaxFieldValue,
+        {item::ClosePeriod, &closePeriodBuffers_, kClosePeriodId, Kind::Number, kMaxFieldValue,
          OnDefault::KeepStored, 5},
         {item::SplitSizeValue, &splitSizeValue_, kSplitSizeId, Kind::Number, kMaxFieldValue,
          OnDefault::Reset, 0},

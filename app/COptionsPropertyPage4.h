@@ -40,7 +40,7 @@ private:
     std::string dateSep_;
     std::string timeSep_;
     int useSystemDateOrder_ = 0;
-    int closePeriod_ = 0;
+    int closePeriodBuffers_ = 0;
     int splitSizeValue_ = 0;
     int splitSizeUnit_ = 0;
 };

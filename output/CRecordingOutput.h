@@ -57,12 +57,12 @@ public:
 
 // Copied from the shared record at each start.
 struct OutputSettings {
-    std::uint64_t splitSizeBytes = 0;  // 0 = no splitting
-    std::int32_t fileType = 0;         // 0 = WAV with header, otherwise RAW
-    std::int32_t closePeriod = 0;      // passes between forced flushes; <= 0 never
+    std::uint64_t splitSizeBytes = 0;     // 0 = no splitting
+    std::int32_t fileType = 0;            // 0 = WAV with header, otherwise RAW
+    std::int32_t closePeriodBuffers = 0;  // passes (buffers) between flushes; <= 0 never
 };
 
-// splitSize from the SplitSizeValue/SplitSizeUnit settings: value (sign-extended) times 1024
+// splitSizeBytes from the SplitSizeValue/SplitSizeUnit settings: value (sign-extended) times 1024
 // per unit step (0 bytes ... 4 TB), in 64-bit arithmetic.
 std::uint64_t SplitSizeBytes(std::int32_t splitSizeValue, std::int32_t splitSizeUnit);
 

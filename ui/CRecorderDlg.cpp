@@ -341,9 +341,9 @@ OutputLocationSettings CRecorderDlg::LocationSettings() const {
 
 void CRecorderDlg::ApplySettings() {
     if (GetIntItem(item::CheckFreeSpace) == 0) SetText(kIdRemaining, "?");
-    ring_.splitSize =
+    ring_.splitSizeBytes =
         SplitSizeBytes(GetIntItem(item::SplitSizeValue), GetIntItem(item::SplitSizeUnit));
-    ring_.closePeriod = GetIntItem(item::ClosePeriod);
+    ring_.closePeriodBuffers = GetIntItem(item::ClosePeriod);
     ShowSource();  // also ring.device
     ring_.fileType = GetIntItem(item::FileExtension);
     location_.SetSettings(LocationSettings());
