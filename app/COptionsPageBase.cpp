@@ -1,5 +1,6 @@
 #include "app/COptionsPageBase.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +14,8 @@
 #include <QStyle>
 #include <algorithm>
 #include <cassert>
+#include <utility>
+#include <variant>
 
 #include "app/CSettings.h"
 #include "app/DataExchange.h"
@@ -51,6 +54,18 @@ Qt::Alignment TextAlignment(std::uint32_t style) {
     }
     return horizontal | Qt::AlignTop;
 }
+
+int Get(const CSettings& settings, int item, int& value, bool wantDefault) {
+    return settings.GetInt(item, value, wantDefault);
+}
+
+int Get(const CSettings& settings, int item, std::string& text, bool wantDefault) {
+    return settings.GetString(item, text, wantDefault);
+}
+
+void Set(CSettings& settings, int item, int value) { settings.SetInt(item, value); }
+
+void Set(CSettings& settings, int item, const std::string& text) { settings.SetString(item, text); }
 
 }  // namespace
 
@@ -174,6 +189,7 @@ void COptionsPageBase::OnInitPage() {
         return;
     }
     initialised_ = true;
+    SetUpBoundControls();
     SetUpControls();
     if (LoadValues(false) == 0) {
         RefreshControls();
@@ -204,26 +220,102 @@ int COptionsPageBase::RefreshControls() {
     return 0;
 }
 
-void COptionsPageBase::LoadInt(int item, int& member, bool wantDefault) const {
-    const int result = settings_->GetInt(item, member, wantDefault);
+void COptionsPageBase::Bind(std::vector<OptionBinding> table) {
+    table_ = std::move(table);
+    exchangeOrder_.resize(table_.size());
+    for (std::size_t i = 0; i < table_.size(); ++i) {
+        exchangeOrder_[i] = i;
+    }
+    std::stable_sort(exchangeOrder_.begin(), exchangeOrder_.end(),
+                     [this](std::size_t a, std::size_t b) {
+                         return table_[a].exchangeStep < table_[b].exchangeStep;
+                     });
+}
+
+void COptionsPageBase::SetUpBoundControls() {
+    for (const OptionBinding& row : table_) {
+        if (row.controlId == OptionBinding::kNoControl) continue;
+        if (row.kind == OptionBinding::Kind::Slider) {
+            auto* slider = ControlAs<QSlider>(row.controlId);
+            slider->setRange(0, row.limit);
+            slider->setTickInterval(1);
+            slider->setPageStep(1);
+        } else if (row.kind == OptionBinding::Kind::Text && row.limit > 0) {
+            LimitTyping(ControlAs<QLineEdit>(row.controlId), row.limit);
+        }
+    }
+}
+
+int COptionsPageBase::LoadValues(bool wantDefault) {
+    if (settings_ == nullptr) {
+        return -1;
+    }
+    for (const OptionBinding& row : table_) {
+        Load(row, wantDefault && row.onDefault == OptionBinding::OnDefault::Reset);
+    }
+    return 0;
+}
+
+int COptionsPageBase::StoreValues() {
+    if (settings_ == nullptr) {
+        return -1;
+    }
+    for (const OptionBinding& row : table_) {
+        Store(row);
+    }
+    return 0;
+}
+
+bool COptionsPageBase::DoDataExchange(DataExchange& dx) {
+    for (std::size_t index : exchangeOrder_) {
+        if (!Exchange(dx, table_[index])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool COptionsPageBase::Exchange(DataExchange& dx, const OptionBinding& row) {
+    using Kind = OptionBinding::Kind;
+    if (row.controlId == OptionBinding::kNoControl) return true;
+    if (row.kind == Kind::Text) {
+        auto* edit = ControlAs<QLineEdit>(row.controlId);
+        std::string& text = *std::get<std::string*>(row.member);
+        dx.Text(edit, text);
+        return row.limit <= 0 || dx.MaxChars(edit, text, row.limit);
+    }
+    int& value = *std::get<int*>(row.member);
+    switch (row.kind) {
+        case Kind::Check:
+            dx.Check(ControlAs<QAbstractButton>(row.controlId), value);
+            return true;
+        case Kind::Radio:
+            dx.Radio(RadioGroup(row.controlId), value);
+            return true;
+        case Kind::List:
+            dx.ListIndex(ControlAs<QComboBox>(row.controlId), value);
+            return true;
+        case Kind::Slider:
+            dx.Slider(ControlAs<QSlider>(row.controlId), value);
+            return true;
+        case Kind::Number:
+            return dx.Int(ControlAs<QLineEdit>(row.controlId), value, 0, row.limit);
+        case Kind::Text:
+            break;
+    }
+    return true;
+}
+
+void COptionsPageBase::Load(const OptionBinding& row, bool wantDefault) const {
+    const int result = std::visit(
+        [&](auto* member) { return Get(*settings_, row.item, *member, wantDefault); }, row.member);
     assert(result == 0);
     (void)result;
 }
 
-void COptionsPageBase::LoadText(int item, std::string& member, bool wantDefault) const {
-    const int result = settings_->GetString(item, member, wantDefault);
-    assert(result == 0);
-    (void)result;
-}
-
-void COptionsPageBase::StoreInt(int item, int value) {
-    settings_->SetInt(item, value);
-    settings_->SaveItem(item);
-}
-
-void COptionsPageBase::StoreText(int item, const std::string& value) {
-    settings_->SetString(item, value);
-    settings_->SaveItem(item);
+void COptionsPageBase::Store(const OptionBinding& row) {
+    std::visit([&](auto* member) { Set(*settings_, row.item, *member); }, row.member);
+    settings_->SaveItem(row.item);
 }
 
 void COptionsPageBase::LimitTyping(QLineEdit* edit, int maxChars) {

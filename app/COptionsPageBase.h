@@ -2,11 +2,13 @@
 // COptionsPageBase: what the four pages of the options sheet have in common. A page shows
 // some items of the settings record in the controls of its dialog template; it holds one
 // member per item, moves them between the record and the members (LoadValues, StoreValues)
-// and between the members and the controls (data exchange, RefreshControls).
+// and between the members and the controls (data exchange, RefreshControls). The page's
+// binding table (app/OptionBinding.h, handed over by Bind) drives all of it.
 //
 // Life of a page inside one run of the sheet:
-//  * OnInitPage, the first time the page is shown: the page's own control set-up (ranges,
-//    typing limits), then LoadValues(current) and, when that succeeded, RefreshControls.
+//  * OnInitPage, the first time the page is shown: the control set-up (trackbar ranges and
+//    typing limits from the table, then the page's own), then LoadValues(current) and, when that
+//    succeeded, RefreshControls.
 //  * Default button (control 1135): LoadValues(default) and RefreshControls. Defaults reach
 //    only the controls; they are stored by a later OK.
 //  * OnKillActive, when the page is left or OK is pressed while it shows: the data exchange
@@ -23,6 +25,9 @@
 #include <QWidget>
 #include <map>
 #include <string>
+#include <vector>
+
+#include "app/OptionBinding.h"
 
 class QButtonGroup;
 class QLineEdit;
@@ -72,27 +77,24 @@ public:
     // Data exchange over every control of the page: false when a validation refused a value.
     bool UpdateData(bool saveAndValidate);
 
-    // 0, or -1 without a settings record.
-    virtual int StoreValues() = 0;
-    // Current values, or the defaults with `wantDefault`; 0, or -1 without a settings record.
-    virtual int LoadValues(bool wantDefault) = 0;
+    // Every item of the table, in table order; 0, or -1 without a settings record.
+    virtual int StoreValues();
+    // Current values, or the defaults with `wantDefault` (except rows that keep the stored
+    // value); 0, or -1 without a settings record.
+    virtual int LoadValues(bool wantDefault);
     // The members into the controls, plus the page's own steps. 0.
     virtual int RefreshControls();
 
 protected:
-    // The page's own control set-up, before its values are first loaded.
+    // The page's binding table; called once, from the page's constructor.
+    void Bind(std::vector<OptionBinding> table);
+
+    // The page's own control set-up, after the table's and before its values are first loaded.
     virtual void SetUpControls() {}
     // Exchanges every member with its control; false as soon as a validation refuses.
-    virtual bool DoDataExchange(DataExchange& dx) = 0;
+    virtual bool DoDataExchange(DataExchange& dx);
 
     CSettings* Settings() const { return settings_; }
-
-    // CSettings access for LoadValues and StoreValues.
-    void LoadInt(int item, int& member, bool wantDefault) const;
-    void LoadText(int item, std::string& member, bool wantDefault) const;
-    // Sets the item in memory, then writes it to the settings file.
-    void StoreInt(int item, int value);
-    void StoreText(int item, const std::string& value);
 
     // Typing in `edit` is limited to maxChars characters. A longer text put there by the data
     // exchange stays whole (typing cannot make it longer) until it is shortened.
@@ -100,6 +102,13 @@ protected:
 
 private:
     void BuildControls(const DialogTemplate& dialog);
+    void SetUpBoundControls();
+    bool Exchange(DataExchange& dx, const OptionBinding& row);
+
+    // CSettings access for LoadValues and StoreValues.
+    void Load(const OptionBinding& row, bool wantDefault) const;
+    // Sets the item in memory, then writes it to the settings file.
+    void Store(const OptionBinding& row);
 
     unsigned templateId_;
     CSettings* settings_;
@@ -107,6 +116,9 @@ private:
     bool initialised_ = false;
     std::map<int, QWidget*> controls_;
     std::map<int, QButtonGroup*> radioGroups_;
+    std::vector<OptionBinding> table_;
+    // Indices into table_ in the order of the data exchange.
+    std::vector<std::size_t> exchangeOrder_;
 };
 
 }  // namespace tw

@@ -23,12 +23,6 @@ public:
     explicit COptionsPropertyPage1(CSettings* settings, MessageBoxes& boxes,
                                    QWidget* parent = nullptr);
 
-    int StoreValues() override;
-    int LoadValues(bool wantDefault) override;
-
-protected:
-    bool DoDataExchange(DataExchange& dx) override;
-
 private:
     int askForOverwrite_ = 0;
     int useToolTips_ = 0;

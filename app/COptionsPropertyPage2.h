@@ -31,19 +31,16 @@ public:
     static constexpr int kMixerArgId = 1032;
 
     static constexpr int kMaxBeReadyTime = 9;
-    // String-table entry of the first list entry, shown in square brackets.
-    static constexpr unsigned kAnyDeviceTextId = 1131;
 
     COptionsPropertyPage2(CSettings* settings, MessageBoxes& boxes, InputDeviceList devices,
                           QWidget* parent = nullptr);
 
+    // What is stored for the trackbar is where it stands.
     int StoreValues() override;
-    int LoadValues(bool wantDefault) override;
     int RefreshControls() override;
 
 protected:
     void SetUpControls() override;
-    bool DoDataExchange(DataExchange& dx) override;
 
 private:
     void FillDeviceList();

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "app/CSettings.h"
-#include "app/DataExchange.h"
 #include "app/SliderScale.h"
 #include "resources/OptionsPageTemplates.h"
 
@@ -13,16 +12,19 @@ namespace tw {
 
 COptionsPropertyPage3::COptionsPropertyPage3(CSettings* settings, MessageBoxes& boxes,
                                              QWidget* parent)
-    : COptionsPageBase(kAdvancedPageId, settings, boxes, parent) {}
+    : COptionsPageBase(kAdvancedPageId, settings, boxes, parent) {
+    using Kind = OptionBinding::Kind;
+    Bind({
+        {item::Process, &process_, kProcessId, Kind::Slider, kMaxPriority},
+        {item::RecordingThread, &recordingThread_, kRecordingThreadId, Kind::Slider, kMaxPriority},
+        {item::ConversionThread, &conversionThread_, kConversionThreadId, Kind::Slider,
+         kMaxPriority},
+        {item::UserIntThread, &userIntThread_, kUserIntThreadId, Kind::Slider, kMaxPriority},
+        {item::TotalBuffTime, &totalBuffTime_, kTotalBuffTimeId, Kind::Slider, kMaxTotalBuffTime},
+    });
+}
 
 void COptionsPropertyPage3::SetUpControls() {
-    for (int id : {kProcessId, kRecordingThreadId, kConversionThreadId, kUserIntThreadId,
-                   kTotalBuffTimeId}) {
-        auto* slider = ControlAs<QSlider>(id);
-        slider->setRange(0, id == kTotalBuffTimeId ? kMaxTotalBuffTime : kMaxPriority);
-        slider->setTickInterval(1);
-        slider->setPageStep(1);
-    }
     // The template's spaced scale texts, word by word under their ticks.
     const struct {
         int sliderId;
@@ -40,39 +42,6 @@ void COptionsPropertyPage3::SetUpControls() {
         if (QLabel* spaced = FindLabel(*this, QString::fromUtf8(scale.spaced)))
             PlaceScaleLabels(*ControlAs<QSlider>(scale.sliderId), *spaced, scale.marks);
     }
-}
-
-int COptionsPropertyPage3::LoadValues(bool wantDefault) {
-    if (Settings() == nullptr) {
-        return -1;
-    }
-    LoadInt(item::Process, process_, wantDefault);
-    LoadInt(item::RecordingThread, recordingThread_, wantDefault);
-    LoadInt(item::ConversionThread, conversionThread_, wantDefault);
-    LoadInt(item::UserIntThread, userIntThread_, wantDefault);
-    LoadInt(item::TotalBuffTime, totalBuffTime_, wantDefault);
-    return 0;
-}
-
-int COptionsPropertyPage3::StoreValues() {
-    if (Settings() == nullptr) {
-        return -1;
-    }
-    StoreInt(item::Process, process_);
-    StoreInt(item::RecordingThread, recordingThread_);
-    StoreInt(item::ConversionThread, conversionThread_);
-    StoreInt(item::UserIntThread, userIntThread_);
-    StoreInt(item::TotalBuffTime, totalBuffTime_);
-    return 0;
-}
-
-bool COptionsPropertyPage3::DoDataExchange(DataExchange& dx) {
-    dx.Slider(ControlAs<QSlider>(kProcessId), process_);
-    dx.Slider(ControlAs<QSlider>(kRecordingThreadId), recordingThread_);
-    dx.Slider(ControlAs<QSlider>(kConversionThreadId), conversionThread_);
-    dx.Slider(ControlAs<QSlider>(kUserIntThreadId), userIntThread_);
-    dx.Slider(ControlAs<QSlider>(kTotalBuffTimeId), totalBuffTime_);
-    return true;
 }
 
 }  // namespace tw

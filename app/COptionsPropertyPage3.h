@@ -24,12 +24,8 @@ public:
     explicit COptionsPropertyPage3(CSettings* settings, MessageBoxes& boxes,
                                    QWidget* parent = nullptr);
 
-    int StoreValues() override;
-    int LoadValues(bool wantDefault) override;
-
 protected:
     void SetUpControls() override;
-    bool DoDataExchange(DataExchange& dx) override;
 
 private:
     int process_ = 0;

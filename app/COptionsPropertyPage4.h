@@ -31,22 +31,16 @@ public:
     explicit COptionsPropertyPage4(CSettings* settings, MessageBoxes& boxes,
                                    QWidget* parent = nullptr);
 
-    int StoreValues() override;
-    int LoadValues(bool wantDefault) override;
     int RefreshControls() override;
 
     // Recomputes the example from the controls.
     void UpdateExample();
 
-protected:
-    void SetUpControls() override;
-    bool DoDataExchange(DataExchange& dx) override;
-
 private:
     std::string dateSep_;
     std::string timeSep_;
     int useSystemDateOrder_ = 0;
-    int closePeriod_ = 0;
+    int closePeriodBuffers_ = 0;
     int splitSizeValue_ = 0;
     int splitSizeUnit_ = 0;
 };

@@ -9,12 +9,11 @@
 #include <limits>
 
 #include "platform/prompt/MessageBoxes.h"
+#include "resources/StringIds.h"
 #include "resources/StringTable.h"
 
 namespace tw {
 namespace {
-
-constexpr unsigned kProductNameId = 1;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -145,7 +144,7 @@ std::string DataExchange::TooLongText(int maxChars) {
 }
 
 bool DataExchange::Fail(QLineEdit* edit, const std::string& text) {
-    boxes_.Ask(LoadString(kProductNameId), text, MsgIcon::Warning, MsgButtons::Ok);
+    boxes_.Ask(LoadString(kIdsProductName), text, MsgIcon::Warning, MsgButtons::Ok);
     edit->setFocus(Qt::OtherFocusReason);
     edit->selectAll();
     return false;

@@ -373,8 +373,8 @@ int CConvertThread::OpenStreamAndFile() {
         }
     }
 
-    const OutputSettings settings{ring_->splitSize, fileType_.load(std::memory_order_relaxed),
-                                  ring_->closePeriod};
+    const OutputSettings settings{ring_->splitSizeBytes, fileType_.load(std::memory_order_relaxed),
+                                  ring_->closePeriodBuffers};
     outputStarted_ = true;
     if (!output_->Start(settings, &formats_.outputFormat)) return -1;  // reported as OutFileOpen
     return 0;

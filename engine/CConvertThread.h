@@ -176,8 +176,11 @@ private:
     bool RealtimePossible() const;
     void SetStateUnforced(std::int32_t value);
 
-    // Written by the conversion thread (and the error report on either thread), read by the
-    // main window: a plain value, acquire/release so a -1 seen by one report is seen by all.
+    // Written by the conversion thread (and set to -1 by the error report, on either thread),
+    // read by the main window. A lone value: release stores and acquire loads, so whoever
+    // reads a state also sees what its writer did before it; no other field is guarded by it.
+    // The error state stays until the next start or stop stores over it (SetStateUnforced
+    // never does).
     std::atomic<std::int32_t> state_{kStateIdle};
     // Set by the main window before a start, read by the conversion thread at the start.
     std::atomic<std::int32_t> quickMode_{0};
@@ -196,7 +199,9 @@ private:
     bool recordingStarted_ = false;  // a start command ran since the last stop
     bool outputStarted_ = false;     // ... and reached the output file
 
-    sync::Mutex lock_;  // held during the work for one buffer and during the final drain
+    // Held during the work for one buffer and during the final drain. Only the conversion
+    // thread takes it, so it is never contended.
+    sync::Mutex lock_;
 
     // The output side (file, parts, flush countdown, totals); its events turn into reports
     // and WM_FILE_SPLIT.

@@ -112,7 +112,9 @@ private:
     wavein::MMRESULT lastResult_ = wavein::MMSYSERR_NOERROR;
     std::unique_ptr<wavein::WaveInDevice> waveIn_;
 
-    sync::Mutex lock_;  // held by WorkLoop during device work
+    // Held by WorkLoop during device work. Only the recording thread takes it, so it is never
+    // contended.
+    sync::Mutex lock_;
     WAVEFORMATEX captureFormat_{};  // main window's, before a start
     std::unique_ptr<std::uint8_t[]> sampleMemory_;  // allocated at Start (main window)
     sync::Event deviceEvent_;  // set by the device: open, buffers handed back, close

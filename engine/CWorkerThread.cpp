@@ -124,7 +124,8 @@ void CWorkerThread::SetOwnPriority(int priority) {
 }
 
 int CWorkerThread::SetBufferMode(int flag) {
-    bufferMode_.exchange(flag, std::memory_order_acq_rel);
+    // Nothing else is published with the mode: the conversion thread acts on the value alone.
+    bufferMode_.store(flag, std::memory_order_relaxed);
     return 0;
 }
 

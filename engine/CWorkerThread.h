@@ -73,7 +73,7 @@ public:
     // Recording thread: buffers queued at the device; conversion thread: filled buffers taken
     // and not yet given back. Display only.
     std::int32_t Pending() const { return pending_.load(std::memory_order_relaxed); }
-    std::int32_t BufferMode() const { return bufferMode_.load(std::memory_order_acquire); }
+    std::int32_t BufferMode() const { return bufferMode_.load(std::memory_order_relaxed); }
 
 protected:
     virtual void ReleaseWork() {}
@@ -116,7 +116,8 @@ protected:
 
     // Written by the worker, read by the main window for display.
     std::atomic<std::int32_t> pending_{0};
-    // Written by the main window by exchange, read by the conversion thread per buffer.
+    // Written by the main window, read by the conversion thread once per buffer; a lone flag
+    // (nothing else is published with it), so relaxed order is enough.
     std::atomic<std::int32_t> bufferMode_{0};
     std::int32_t workerId_ = 0;  // set by the derived constructor
     CBufferRing* const ring_;

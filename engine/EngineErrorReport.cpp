@@ -50,9 +50,10 @@ void ReportConvertError(std::atomic<std::int32_t>& state, MessageSink* owner,
                         MessageBoxes* boxes, ConvertErrorKind kind, unsigned operationId,
                         std::uint32_t code, WriterErrorSource* writer,
                         const std::string& fileName) {
-    if (state.load(std::memory_order_acquire) == -1) return;
+    // One exchange both tests and sets the error state: of two reports on two threads at once,
+    // only the first one in gets through.
+    if (state.exchange(-1, std::memory_order_acq_rel) == -1) return;
     if (owner) owner->Post(WM_ENGINE_ERROR, 0, 0);
-    state.store(-1, std::memory_order_release);
     const std::string text = ConvertErrorText(kind, code, writer, fileName);
     if (boxes) boxes->Alert(ConvertErrorCaption(operationId), text, MsgIcon::Warning);
 }

@@ -16,6 +16,7 @@
 #include "engine/MessageSink.h"
 #include "formats/ConvertErrorReport.h"
 #include "platform/prompt/MessageBoxes.h"
+#include "resources/StringIds.h"
 
 namespace tw {
 
@@ -52,24 +53,5 @@ void ReportConvertError(std::atomic<std::int32_t>& state, MessageSink* owner,
                         MessageBoxes* boxes, ConvertErrorKind kind, unsigned operationId,
                         std::uint32_t code, WriterErrorSource* writer,
                         const std::string& fileName);
-
-// String numbers the reports use.
-inline constexpr unsigned kIdsProductName = 1;
-inline constexpr unsigned kIdsRecordingError = 1139;
-inline constexpr unsigned kIdsAudioInput = 1140;
-inline constexpr unsigned kIdsConversionOrWritingError = 1141;
-inline constexpr unsigned kIdsAudioDataOutput = 1142;
-inline constexpr unsigned kIdsUnknownErrorCode = 1144;
-inline constexpr unsigned kIdsAcmFormatChoose = 1501;
-inline constexpr unsigned kIdsAcmStreamConvert = 1502;
-inline constexpr unsigned kIdsAcmStreamOpen = 1503;
-inline constexpr unsigned kIdsAcmStreamPrepareHeader = 1504;
-inline constexpr unsigned kIdsAcmFormatSuggest = 1508;
-inline constexpr unsigned kIdsAcmFormatTagDetails = 1509;
-inline constexpr unsigned kIdsAcmFormatDetails = 1510;
-inline constexpr unsigned kIdsOutFileClose = 1512;
-inline constexpr unsigned kIdsOutFileOpen = 1513;
-inline constexpr unsigned kIdsOutFileWrite = 1514;
-inline constexpr unsigned kIdsCodecErrorBase = 3000;
 
 }  // namespace tw

@@ -7,6 +7,7 @@
 #include "platform/codec/CodecManager.h"
 #include "platform/codec/CodecResult.h"
 #include "platform/codec/NamedFormats.h"
+#include "resources/StringIds.h"
 
 namespace tw {
 
@@ -75,7 +76,7 @@ int COutputFormat::RunFormatChooser(void* owner, WAVEFORMATEX* capture) {
     }
     NormaliseOutputFormat(outputFormat);
     if (r != codec::kOk) {
-        if (r != codec::kErrCanceled) Report(kOpFormatChoose, r);
+        if (r != codec::kErrCanceled) Report(kIdsAcmFormatChoose, r);
         return -1;
     }
     return SuggestCaptureFormat(owner, capture);
@@ -99,9 +100,9 @@ int COutputFormat::SuggestCaptureFormat(void*, WAVEFORMATEX* capture) {
             : CodecManager::Instance().Check(RecordBytes(outputFormat), canonical, problem);
     if (r != codec::kOk) {
         if (!problem.empty())
-            ReportText(kOpFormatSuggest, problem);
+            ReportText(kIdsAcmFormatSuggest, problem);
         else
-            Report(kOpFormatSuggest, r);
+            Report(kIdsAcmFormatSuggest, r);
         return -1;
     }
     if (checked == codec::kOk && canonical.Fields().tag == outputFormat.format.wFormatTag)
@@ -117,7 +118,7 @@ int COutputFormat::GetFormatTexts(std::string& details, std::string& tagName) {
         RetryWhileNoDriver([&] { return calls_.tagDetails(outputFormat.format.wFormatTag, name); });
     lastResult = r;
     if (r != codec::kOk) {
-        Report(kOpFormatTagDetails, r);
+        Report(kIdsAcmFormatTagDetails, r);
         return -1;
     }
     tagName = name;
@@ -125,7 +126,7 @@ int COutputFormat::GetFormatTexts(std::string& details, std::string& tagName) {
     r = calls_.formatDetails(RecordBytes(outputFormat), text);
     lastResult = r;
     if (r != codec::kOk) {
-        Report(kOpFormatDetails, r);
+        Report(kIdsAcmFormatDetails, r);
         return -1;
     }
     details = text;
@@ -184,7 +185,7 @@ int COutputFormat::OpenStream(std::unique_ptr<codec::CodecStream>& stream, bool 
                                  realtime ? codec::StreamMode::Fast : codec::StreamMode::Quality);
     lastResult = r;
     if (r != codec::kOk) {
-        if (report) Report(kOpStreamOpen, r);
+        if (report) Report(kIdsAcmStreamOpen, r);
         return -1;
     }
     return 0;

@@ -5,9 +5,10 @@
 // (identity, details, about box, settings).
 //
 // The conversion thread object owns one and offers these operations; they run on the
-// user-interface thread. The conversion thread tells it what the engine has (SetEngineReady
-// once its buffers are sized, SetOpenStream while a recording's stream is open) and opens
-// its stream through OpenStream, so that the driver services find the same driver.
+// user-interface thread. The object tells it what the engine has: SetEngineReady from its
+// Start and Stop (on the user-interface thread) once its buffers are sized and when they are
+// released, SetOpenStream from the conversion thread while a recording's stream is open, so
+// that the driver services find the same driver.
 //
 // Results: 0 success, -1 failure (the codec result is kept in lastResult). Failures other
 // than a cancelled chooser go to the conversion error report under the operation names of
@@ -113,9 +114,13 @@ private:
     CodecCalls calls_;
     std::function<bool(const WAVEFORMATEX&)> canRecord_;
     std::string namedFormatsPath_;
-    // Written by the conversion thread, read by the user-interface thread.
+    // Written by the conversion thread object's Start and Stop and read by the services, all
+    // on the user-interface thread; the conversion thread never touches it.
     std::atomic<bool> engineReady_{false};
-    sync::Mutex streamLock_;                   // guards openStream_ and its use
+    // Guards openStream_ and its use: taken by the conversion thread when a recording's
+    // stream opens and closes, and by a driver service on the user-interface thread; the two
+    // meet only when a service runs just as a recording starts or stops.
+    sync::Mutex streamLock_;
     codec::CodecStream* openStream_ = nullptr;  // the recording's stream, not owned
 };
 

@@ -15,16 +15,9 @@ enum class ConvertErrorKind {
     Text,     // code: ignored; the text says what failed
 };
 
-// kind, operationId (string number of the operation name, e.g. 1508 "acmFormatSuggest"), code,
+// kind, operationId (string number of the operation name, from resources/StringIds.h), code,
 // and for Text the message itself (empty otherwise).
 using ConvertErrorReporter = std::function<void(ConvertErrorKind kind, unsigned operationId,
                                                 long code, const std::string& text)>;
-
-// String numbers of the operation names the format and driver services report under.
-inline constexpr unsigned kOpFormatChoose = 1501;
-inline constexpr unsigned kOpStreamOpen = 1503;
-inline constexpr unsigned kOpFormatSuggest = 1508;
-inline constexpr unsigned kOpFormatTagDetails = 1509;
-inline constexpr unsigned kOpFormatDetails = 1510;
 
 }  // namespace tw

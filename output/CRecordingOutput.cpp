@@ -68,7 +68,7 @@ bool CRecordingOutput::Start(const OutputSettings& settings, const WAVEFORMATEX_
     totalBytes_.store(0, std::memory_order_relaxed);
     partBytes_ = 0;
     partNumber_ = 0;
-    flushCountdown_ = settings.closePeriod;
+    flushCountdown_ = settings.closePeriodBuffers;
     noHeader_ = settings.fileType != 0;
     baseName_ = FileName();
     lagLimitBytes_ = 0;
@@ -87,9 +87,9 @@ bool CRecordingOutput::Start(const OutputSettings& settings, const WAVEFORMATEX_
     first.Identity(firstId_);
     first.Duplicate(seriesLock_);
     file_.SetFile(std::move(first));
-    if (settings.closePeriod > 0 && !noHeader_ && format != nullptr) {
+    if (settings.closePeriodBuffers > 0 && !noHeader_ && format != nullptr) {
         lagLimitBytes_ = static_cast<std::uint64_t>(format->format.nAvgBytesPerSec) *
-                         static_cast<std::uint64_t>(settings.closePeriod);
+                         static_cast<std::uint64_t>(settings.closePeriodBuffers);
         lagBlockBytes_ = format->format.nBlockAlign > 1 ? format->format.nBlockAlign : 1;
     }
     return OpenCurrent();
@@ -184,9 +184,9 @@ void CRecordingOutput::Split() {
 }
 
 bool CRecordingOutput::PassDone() {
-    if (settings_.closePeriod <= 0) return true;
+    if (settings_.closePeriodBuffers <= 0) return true;
     if (--flushCountdown_ > 0) return true;
-    flushCountdown_ = settings_.closePeriod;
+    flushCountdown_ = settings_.closePeriodBuffers;
     return ForcedFlush();
 }
 

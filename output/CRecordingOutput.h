@@ -43,14 +43,15 @@
 #include "output/RecordingSeries.h"
 #include "platform/files/File.h"
 #include "platform/sync/Mutex.h"
+#include "resources/StringIds.h"
 
 namespace tw {
 
 // The writer operation that failed, as the string-table number of its report name.
 enum class FileOperation : unsigned {
-    Close = 1512,  // "OutFileClose": close and forced flush
-    Open = 1513,   // "OutFileOpen": open, also of the next part
-    Write = 1514,  // "OutFileWrite"
+    Close = kIdsOutFileClose,  // close and forced flush
+    Open = kIdsOutFileOpen,    // open, also of the next part
+    Write = kIdsOutFileWrite,
 };
 
 class OutputEvents {
@@ -65,12 +66,12 @@ public:
 
 // Copied from the shared record at each start.
 struct OutputSettings {
-    std::uint64_t splitSizeBytes = 0;  // 0 = no splitting
-    std::int32_t fileType = 0;         // 0 = WAV with header, otherwise RAW
-    std::int32_t closePeriod = 0;      // passes between forced flushes; <= 0 never
+    std::uint64_t splitSizeBytes = 0;     // 0 = no splitting
+    std::int32_t fileType = 0;            // 0 = WAV with header, otherwise RAW
+    std::int32_t closePeriodBuffers = 0;  // passes (buffers) between flushes; <= 0 never
 };
 
-// splitSize from the SplitSizeValue/SplitSizeUnit settings: value (sign-extended) times 1024
+// splitSizeBytes from the SplitSizeValue/SplitSizeUnit settings: value (sign-extended) times 1024
 // per unit step (0 bytes ... 4 TB), in 64-bit arithmetic.
 std::uint64_t SplitSizeBytes(std::int32_t splitSizeValue, std::int32_t splitSizeUnit);
 

@@ -5,14 +5,11 @@
 #include <QComboBox>
 #include <QPushButton>
 
+#include "resources/StringIds.h"
 #include "resources/StringTable.h"
 #include "ui/DialogFontUnits.h"
 
 namespace tw {
-
-namespace {
-constexpr unsigned kIdsUseAvailableDevice = 1131;
-}
 
 QString CAudioSourceDlg::AnyDeviceText() {
     return QStringLiteral("[") + QString::fromStdString(LoadString(kIdsUseAvailableDevice)) +

@@ -33,6 +33,7 @@
 #include "platform/wavein/WaveInFactory.h"
 #include "resources/MainDialogTemplate.h"
 #include "resources/PictureIds.h"
+#include "resources/StringIds.h"
 #include "resources/StringTable.h"
 #include "resources/pictures/Pictures.h"
 #include "ui/CActiveLabel.h"
@@ -50,7 +51,7 @@ namespace {
 // Once per process, never reset.
 const std::uint64_t gProcessStartMs = sync::TickCount64();
 
-constexpr unsigned kIdsProduct = 1;
+constexpr unsigned kIdsProduct = kIdsProductName;
 constexpr unsigned kIdsVersion = 2;
 constexpr unsigned kIdsAllFilter = 1128;
 // Where a user without the default mixer sets another one.
@@ -389,9 +390,9 @@ void CRecorderDlg::ApplySettings() {
         SetText(kIdRemaining, "?");
         remainingShown_ = false;  // switched on again, the next figure replaces the "?"
     }
-    ring_.splitSize =
+    ring_.splitSizeBytes =
         SplitSizeBytes(GetIntItem(item::SplitSizeValue), GetIntItem(item::SplitSizeUnit));
-    ring_.closePeriod = GetIntItem(item::ClosePeriod);
+    ring_.closePeriodBuffers = GetIntItem(item::ClosePeriod);
     ShowSource();  // also ring.device
     ring_.fileType = GetIntItem(item::FileExtension);
     location_.SetSettings(LocationSettings());

@@ -33,6 +33,7 @@
 #include <map>
 #include <memory>
 
+#include "resources/StringIds.h"
 #include "ui/PopupMenus.h"
 
 class QMenu;
@@ -43,7 +44,7 @@ class CTrayIconDialog : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kTrayIconId = 1145;
-    static constexpr unsigned kIdsTrayTip = 1;  // the product name
+    static constexpr unsigned kIdsTrayTip = kIdsProductName;
     static constexpr int kMaxTipChars = 127;
 
     // The mouse messages of the notification callback.

@@ -116,9 +116,9 @@ void ConvertFixture::Make(const RigOptions& options) {
     ring_.bufferSize = Capture().nAvgBytesPerSec;
     ring_.bufferCount = options.bufferCount;
     ring_.holdCount = options.holdCount;
-    ring_.splitSize = options.splitSize;
+    ring_.splitSizeBytes = options.splitSize;
     ring_.fileType = options.fileType;
-    ring_.closePeriod = options.closePeriod;
+    ring_.closePeriodBuffers = options.closePeriod;
     ring_.device = 0;
     ASSERT_EQ(recorder_->Start(), 0);
     ASSERT_EQ(converter_->Start(), 0);

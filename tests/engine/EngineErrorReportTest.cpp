@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "engine/EngineErrorReport.h"
 #include "engine/EngineMessages.h"
@@ -86,6 +88,35 @@ TEST(ReportConvertError, PostsThenShowsOncePerEpisode) {
     ASSERT_EQ(boxes.Count(), 2u);
     EXPECT_EQ(boxes.Shown()[1].caption, "Tapewise - OutFileWrite");
     EXPECT_EQ(boxes.Shown()[1].text, std::string("/rec/a.wav\n\n") + std::strerror(28));
+}
+
+// The conversion thread and a format service on the user-interface thread can fail at the same
+// moment; the user still gets one message and the main window one stop request.
+TEST(ReportConvertError, TwoThreadsFailingAtOnceGiveOneMessage) {
+    constexpr int kRounds = 300;
+    QueueMessageSink sink;
+    ScriptedMessageBoxes boxes;
+    std::atomic<std::int32_t> state{3};
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        state = 3;
+        std::atomic<int> waiting{2};
+        auto report = [&](unsigned operationId) {
+            waiting.fetch_sub(1);
+            while (waiting.load() > 0) {
+                std::this_thread::yield();  // both threads report as close together as can be
+            }
+            ReportConvertError(state, &sink, &boxes, ConvertErrorKind::Codec, operationId, 512,
+                               nullptr, "");
+        };
+        std::thread conversion(report, kIdsAcmStreamConvert);
+        std::thread service(report, kIdsAcmFormatDetails);
+        conversion.join();
+        service.join();
+        EXPECT_EQ(state.load(), -1);
+        ASSERT_EQ(boxes.Count(), static_cast<std::size_t>(round + 1));
+        ASSERT_EQ(sink.Drain().size(), 1u);
+    }
 }
 
 }  // namespace

@@ -652,7 +652,7 @@ TEST_F(RecorderDlgTest, StopPressedAgainWhileConvertingDropsTheBacklogThenRebuil
 TEST_F(RecorderDlgTest, ASplitRecordingShowsEachNewPartInTheTitle) {
     WriteSettings("[Others]\nSplitSizeValue=200\nSplitSizeUnit=1\n");  // 200 KB parts
     Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
-    EXPECT_EQ(dlg.Ring().splitSize, 200u * 1024);
+    EXPECT_EQ(dlg.Ring().splitSizeBytes, 200u * 1024);
     std::vector<QString> titles;
     QObject::connect(&dlg, &QWidget::windowTitleChanged,
                      [&](const QString& title) { titles.push_back(title); });
