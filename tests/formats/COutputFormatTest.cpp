@@ -12,6 +12,7 @@
 #include "platform/codec/NamedFormats.h"
 #include "platform/profile/HexRecord.h"
 #include "platform/profile/ProfileFile.h"
+#include "resources/StringIds.h"
 #include "tests/formats/FormatsTestSupport.h"
 #include "tests/platform/profile/TempDir.h"
 
@@ -338,7 +339,7 @@ TEST_F(OutputFormatTest, AStoredRecordGetsTheEncodersDerivedFieldsOrOneReportNam
     EXPECT_EQ(service.SuggestCaptureFormat(nullptr, &capture), -1);
     ASSERT_EQ(log.reports.size(), 1u);
     EXPECT_EQ(log.reports[0].kind, ConvertErrorKind::Text);
-    EXPECT_EQ(log.reports[0].operationId, kOpFormatSuggest);
+    EXPECT_EQ(log.reports[0].operationId, kIdsAcmFormatSuggest);
     EXPECT_NE(log.reports[0].text.find("\"MPEG Layer-3, 100 kBit/s, 44,100 Hz, Stereo\" cannot be "
                                        "recorded"),
               std::string::npos)
