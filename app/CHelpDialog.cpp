@@ -1,10 +1,10 @@
 #include "app/CHelpDialog.h"
 
 #include <QPlainTextEdit>
-#include <QScreen>
-#include <algorithm>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
+#include <algorithm>
 
 #include "app/DialogPlacement.h"
 #include "app/FixedWidthText.h"
@@ -47,8 +47,8 @@ CHelpDialog::CHelpDialog(QWidget* parent) : QDialog(parent) {
     // (the explanations above it wrap as before).
     int usageWidth = WidthForLines(*text_, ForDisplay(LoadTextResource(kUsageTextId)));
     if (const QScreen* screen = this->screen())
-        usageWidth = std::min(usageWidth, screen->availableGeometry().width() - (width() -
-                                                                                 text_->width()));
+        usageWidth =
+            std::min(usageWidth, screen->availableGeometry().width() - (width() - text_->width()));
     const int grow = usageWidth - text_->width();
     if (grow > 0) {
         setFixedSize(width() + grow, height());

@@ -1,17 +1,15 @@
 #include "app/CLongMessageDlg.h"
 
 #include <QFontMetrics>
-#include <QLayout>
-#include <QScreen>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
-
 
 #include "app/FixedWidthText.h"
 

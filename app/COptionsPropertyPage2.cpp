@@ -1,10 +1,9 @@
 #include "app/COptionsPropertyPage2.h"
 
-#include <algorithm>
-
 #include <QComboBox>
 #include <QLabel>
 #include <QSlider>
+#include <algorithm>
 
 #include "app/CSettings.h"
 #include "resources/OptionsPageTemplates.h"

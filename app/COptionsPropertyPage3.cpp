@@ -31,11 +31,14 @@ void COptionsPropertyPage3::SetUpControls() {
         const char* spaced;
         std::vector<ScaleMark> marks;
     } scales[] = {
-        {kProcessId, "Low(idle)           Normal           High",
+        {kProcessId,
+         "Low(idle)           Normal           High",
          {{0, "Low(idle)"}, {1, "Normal"}, {2, "High"}}},
-        {kUserIntThreadId, "Normal          Higher        Highest",
+        {kUserIntThreadId,
+         "Normal          Higher        Highest",
          {{0, "Normal"}, {1, "Higher"}, {2, "Highest"}}},
-        {kTotalBuffTimeId, "1                     5                        10",
+        {kTotalBuffTimeId,
+         "1                     5                        10",
          {{0, "1"}, {4, "5"}, {9, "10"}}},
     };
     for (const auto& scale : scales) {

@@ -35,8 +35,7 @@ int WidestLineColumns(const QString& text) {
 
 int WidthForLines(const QPlainTextEdit& edit, const QString& text) {
     const QFontMetricsF metrics(edit.font());
-    const double characters =
-        WidestLineColumns(text) * metrics.horizontalAdvance(QLatin1Char(' '));
+    const double characters = WidestLineColumns(text) * metrics.horizontalAdvance(QLatin1Char(' '));
     // The document's margin on both sides, the frame, the scroll bar, and a cursor's width.
     const double margins = 2 * edit.document()->documentMargin() + 2 * edit.frameWidth() + 2;
     const int scrollBar = edit.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &edit);

@@ -25,8 +25,8 @@ int TickX(const QSlider& slider, int value) {
     option.sliderPosition = value;
     option.sliderValue = value;
     option.subControls = QStyle::SC_SliderHandle;
-    const QRect handle =
-        slider.style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &slider);
+    const QRect handle = slider.style()->subControlRect(QStyle::CC_Slider, &option,
+                                                        QStyle::SC_SliderHandle, &slider);
     return slider.x() + handle.center().x();
 }
 

@@ -18,13 +18,13 @@
 namespace tw {
 
 struct CBufferRing {
-    wavein::WAVEHDR* headers = nullptr;  // bufferCount headers; the array is the main window's
-    std::uint32_t bufferSize = 0;        // bytes per buffer: one second of the capture format
-    std::uint32_t bufferCount = 0;       // TotalBuffTime + BeReadyTime + 2
-    std::int32_t holdCount = 0;          // BeReadyTime + 1: the pre-record threshold
-    std::uint64_t splitSizeBytes = 0;    // output part size in bytes, 0 = no splitting
-    std::int32_t fileType = 0;           // 0 = WAV file, otherwise headerless
-    std::int32_t device = 0;             // 0 = the system's default input, n >= 1 = device n - 1
+    wavein::WAVEHDR* headers = nullptr;   // bufferCount headers; the array is the main window's
+    std::uint32_t bufferSize = 0;         // bytes per buffer: one second of the capture format
+    std::uint32_t bufferCount = 0;        // TotalBuffTime + BeReadyTime + 2
+    std::int32_t holdCount = 0;           // BeReadyTime + 1: the pre-record threshold
+    std::uint64_t splitSizeBytes = 0;     // output part size in bytes, 0 = no splitting
+    std::int32_t fileType = 0;            // 0 = WAV file, otherwise headerless
+    std::int32_t device = 0;              // 0 = the system's default input, n >= 1 = device n - 1
     std::int32_t closePeriodBuffers = 0;  // buffers between forced flushes, 0 = none
 
     std::unique_ptr<sync::Semaphore> freeSlots;    // buffers the recorder may queue

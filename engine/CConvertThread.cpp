@@ -282,8 +282,8 @@ int CConvertThread::ConvertRecorded(const wavein::WAVEHDR& header) {
             ++calls;
             std::size_t srcUsed = 0;
             result = ConvertInto(data + consumed, recorded - consumed, false, produced, srcUsed);
-            consumed += static_cast<std::uint32_t>(
-                std::min<std::size_t>(srcUsed, recorded - consumed));
+            consumed +=
+                static_cast<std::uint32_t>(std::min<std::size_t>(srcUsed, recorded - consumed));
             if (srcUsed == 0) break;
         }
     }

@@ -30,8 +30,8 @@ public:
     static constexpr std::int32_t kStatusStarted = 4;    // the start command ran
     static constexpr std::int32_t kStatusCapturing = 3;  // a buffer was queued, not paused
     static constexpr std::int32_t kStatusPaused = 1;
-    static constexpr std::int32_t kStatusResumed = 2;    // until the next buffer is queued
-    static constexpr std::int32_t kStatusError = -1;     // a failure was reported
+    static constexpr std::int32_t kStatusResumed = 2;  // until the next buffer is queued
+    static constexpr std::int32_t kStatusError = -1;   // a failure was reported
 
     // `scope` may be null. `waveIn` null: the program's wave input (CreateWaveInService).
     CRecordThread(CBufferRing* ring, OscilloscopeSink* scope,
@@ -103,10 +103,10 @@ private:
     std::int32_t stopped_ = 1;
     std::int32_t device_ = -10;
     std::int32_t restartPending_ = 0;
-    std::uint64_t positionBase_ = 0;  // bytes recorded before the last device restart
+    std::uint64_t positionBase_ = 0;    // bytes recorded before the last device restart
     std::uint32_t deviceOverruns_ = 0;  // the device's overruns already counted as lost
-    std::uint32_t addIndex_ = 0;      // next ring index to queue
-    std::uint32_t doneIndex_ = 0;     // next ring index expected back
+    std::uint32_t addIndex_ = 0;        // next ring index to queue
+    std::uint32_t doneIndex_ = 0;       // next ring index expected back
     std::int32_t paused_ = 0;
     bool failurePosted_ = false;  // WM_ENGINE_ERROR posted since status became -1
     wavein::MMRESULT lastResult_ = wavein::MMSYSERR_NOERROR;
@@ -115,7 +115,7 @@ private:
     // Held by WorkLoop during device work. Only the recording thread takes it, so it is never
     // contended.
     sync::Mutex lock_;
-    WAVEFORMATEX captureFormat_{};  // main window's, before a start
+    WAVEFORMATEX captureFormat_{};                  // main window's, before a start
     std::unique_ptr<std::uint8_t[]> sampleMemory_;  // allocated at Start (main window)
     sync::Event deviceEvent_;  // set by the device: open, buffers handed back, close
     OscilloscopeSink* const scope_;

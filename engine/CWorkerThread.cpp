@@ -10,9 +10,12 @@ namespace {
 
 sync::ThreadPriority ToThreadPriority(int priority) {
     switch (priority) {
-        case 1: return sync::ThreadPriority::AboveNormal;
-        case 2: return sync::ThreadPriority::Highest;
-        default: return sync::ThreadPriority::Normal;
+        case 1:
+            return sync::ThreadPriority::AboveNormal;
+        case 2:
+            return sync::ThreadPriority::Highest;
+        default:
+            return sync::ThreadPriority::Normal;
     }
 }
 

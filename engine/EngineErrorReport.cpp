@@ -46,10 +46,9 @@ std::string ConvertErrorText(ConvertErrorKind kind, std::uint32_t code, WriterEr
     return {};
 }
 
-void ReportConvertError(std::atomic<std::int32_t>& state, MessageSink* owner,
-                        MessageBoxes* boxes, ConvertErrorKind kind, unsigned operationId,
-                        std::uint32_t code, WriterErrorSource* writer,
-                        const std::string& fileName) {
+void ReportConvertError(std::atomic<std::int32_t>& state, MessageSink* owner, MessageBoxes* boxes,
+                        ConvertErrorKind kind, unsigned operationId, std::uint32_t code,
+                        WriterErrorSource* writer, const std::string& fileName) {
     // One exchange both tests and sets the error state: of two reports on two threads at once,
     // only the first one in gets through.
     if (state.exchange(-1, std::memory_order_acq_rel) == -1) return;

@@ -49,9 +49,8 @@ std::string ConvertErrorText(ConvertErrorKind kind, std::uint32_t code, WriterEr
 // The conversion report: nothing when `state` is already -1; otherwise posts
 // WM_ENGINE_ERROR(0, 0) to `owner`, sets `state` to -1 and shows the box through `boxes`
 // (either may be null). Any thread.
-void ReportConvertError(std::atomic<std::int32_t>& state, MessageSink* owner,
-                        MessageBoxes* boxes, ConvertErrorKind kind, unsigned operationId,
-                        std::uint32_t code, WriterErrorSource* writer,
-                        const std::string& fileName);
+void ReportConvertError(std::atomic<std::int32_t>& state, MessageSink* owner, MessageBoxes* boxes,
+                        ConvertErrorKind kind, unsigned operationId, std::uint32_t code,
+                        WriterErrorSource* writer, const std::string& fileName);
 
 }  // namespace tw

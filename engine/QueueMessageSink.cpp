@@ -8,16 +8,26 @@ namespace tw {
 
 const char* EngineMessageName(std::uint32_t message) {
     switch (message) {
-        case WM_ENGINE_ERROR: return "WM_ENGINE_ERROR";
-        case WM_AUTO_RECORD: return "WM_AUTO_RECORD";
-        case WM_WORKER_STARTED: return "WM_WORKER_STARTED";
-        case WM_WORKER_STOPPED: return "WM_WORKER_STOPPED";
-        case WM_WORKER_PAUSED: return "WM_WORKER_PAUSED";
-        case WM_REC_POSITION: return "WM_REC_POSITION";
-        case WM_CONV_PROGRESS: return "WM_CONV_PROGRESS";
-        case WM_FILE_SPLIT: return "WM_FILE_SPLIT";
-        case WM_TRAY_NOTIFY: return "WM_TRAY_NOTIFY";
-        default: return "WM_USER+n";
+        case WM_ENGINE_ERROR:
+            return "WM_ENGINE_ERROR";
+        case WM_AUTO_RECORD:
+            return "WM_AUTO_RECORD";
+        case WM_WORKER_STARTED:
+            return "WM_WORKER_STARTED";
+        case WM_WORKER_STOPPED:
+            return "WM_WORKER_STOPPED";
+        case WM_WORKER_PAUSED:
+            return "WM_WORKER_PAUSED";
+        case WM_REC_POSITION:
+            return "WM_REC_POSITION";
+        case WM_CONV_PROGRESS:
+            return "WM_CONV_PROGRESS";
+        case WM_FILE_SPLIT:
+            return "WM_FILE_SPLIT";
+        case WM_TRAY_NOTIFY:
+            return "WM_TRAY_NOTIFY";
+        default:
+            return "WM_USER+n";
     }
 }
 

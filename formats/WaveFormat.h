@@ -4,9 +4,9 @@
 // file and written into the WAV header). Both are laid out byte for byte as on disk,
 // little-endian, without padding.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <bit>
 #include <cstring>
 
 namespace tw {

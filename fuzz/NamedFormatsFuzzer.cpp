@@ -69,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!out) std::abort();
     }
 
-    const tw::COutputFormat service(nullptr, [](tw::ConvertErrorKind, unsigned, long, const std::string&) {});
+    const tw::COutputFormat service(
+        nullptr, [](tw::ConvertErrorKind, unsigned, long, const std::string&) {});
     const tw::codec::NamedFormats named;
     const auto names = named.Names();
     FUZZ_FAIL_IF(names.size() > file.size() + 3);

@@ -75,7 +75,6 @@ struct OutputSettings {
 // per unit step (0 bytes ... 4 TB), in 64-bit arithmetic.
 std::uint64_t SplitSizeBytes(std::int32_t splitSizeValue, std::int32_t splitSizeUnit);
 
-
 class CRecordingOutput {
 public:
     explicit CRecordingOutput(OutputEvents& events);

@@ -28,9 +28,7 @@ std::string FileNameOf(const std::string& path) {
 // The folder's names, kept up to date as this preparation adds and moves names.
 class FolderNames {
 public:
-    explicit FolderNames(const std::string& directory) {
-        files::ListDirectory(directory, names_);
-    }
+    explicit FolderNames(const std::string& directory) { files::ListDirectory(directory, names_); }
     bool Has(const std::string& path) const {
         return std::find(names_.begin(), names_.end(), FileNameOf(path)) != names_.end();
     }
@@ -61,9 +59,8 @@ private:
 
 bool AnyLocked(const std::string& path, bool withFirst, const std::vector<std::uint32_t>& parts) {
     if (withFirst && files::IsLockedByOther(path)) return true;
-    return std::any_of(parts.begin(), parts.end(), [&](std::uint32_t n) {
-        return files::IsLockedByOther(PartName(path, n));
-    });
+    return std::any_of(parts.begin(), parts.end(),
+                       [&](std::uint32_t n) { return files::IsLockedByOther(PartName(path, n)); });
 }
 
 // Moves the recording at `path` (the first part when `withFirst`, and the parts) to the first
@@ -93,13 +90,13 @@ bool MoveSeriesAside(const std::string& path, bool withFirst,
                 names.Remove(moves[back].second);
                 names.Add(moves[back].first);
             } else {
-                stillMoved += "; \"" + moves[back].first + "\" is now \"" + moves[back].second + "\"";
+                stillMoved +=
+                    "; \"" + moves[back].first + "\" is now \"" + moves[back].second + "\"";
             }
         }
         const bool first = withFirst && i == 0;
         refusal = (first ? std::string("the file there") : "its part \"" + moves[i].first + "\"") +
-                  " could not be moved aside to \"" + moves[i].second + "\": " +
-                  ErrorText(error) +
+                  " could not be moved aside to \"" + moves[i].second + "\": " + ErrorText(error) +
                   (stillMoved.empty() ? std::string("; nothing was moved") : stillMoved);
         return false;
     }
@@ -138,13 +135,22 @@ void CreateUnderCopyName(const std::string& path, FolderNames& names, PreparedFi
 std::string RefusalReason(const files::PathState& state) {
     const char* what = nullptr;
     switch (state.kind) {
-        case files::PathKind::Regular: return std::string();
+        case files::PathKind::Regular:
+            return std::string();
         case files::PathKind::Missing:
             return state.viaLink ? "it is a link that points to nothing" : std::string();
-        case files::PathKind::Directory: what = "folder"; break;
-        case files::PathKind::Device: what = "device"; break;
-        case files::PathKind::Fifo: what = "named pipe (FIFO)"; break;
-        case files::PathKind::Socket: what = "socket"; break;
+        case files::PathKind::Directory:
+            what = "folder";
+            break;
+        case files::PathKind::Device:
+            what = "device";
+            break;
+        case files::PathKind::Fifo:
+            what = "named pipe (FIFO)";
+            break;
+        case files::PathKind::Socket:
+            what = "socket";
+            break;
     }
     return std::string(state.viaLink ? "it is a link to a " : "it is a ") + what + ", not a file";
 }

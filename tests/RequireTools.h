@@ -19,8 +19,8 @@ inline bool ToolsRequired() {
 
 }  // namespace tw::test
 
-#define TW_SKIP_WITHOUT_TOOL(reason)                                                    \
-    do {                                                                                \
+#define TW_SKIP_WITHOUT_TOOL(reason)                                                        \
+    do {                                                                                    \
         if (::tw::test::ToolsRequired()) FAIL() << reason << " (TAPEWISE_REQUIRE_TOOLS=1)"; \
-        GTEST_SKIP() << reason;                                                         \
+        GTEST_SKIP() << reason;                                                             \
     } while (false)

@@ -66,21 +66,30 @@ int main(int argc, char** argv) {
             return *end == '\0';
         };
         bool ok = true;
-        if (arg == "--list") list = true;
-        else if (arg == "--device") ok = number(&device);
-        else if (arg == "--rate") ok = number(&rate);
-        else if (arg == "--channels") ok = number(&channels);
-        else if (arg == "--bits") ok = number(&bits);
-        else if (arg == "--seconds") ok = number(&seconds);
-        else if (arg == "--out" && i + 1 < argc) out = argv[++i];
-        else ok = false;
+        if (arg == "--list")
+            list = true;
+        else if (arg == "--device")
+            ok = number(&device);
+        else if (arg == "--rate")
+            ok = number(&rate);
+        else if (arg == "--channels")
+            ok = number(&channels);
+        else if (arg == "--bits")
+            ok = number(&bits);
+        else if (arg == "--seconds")
+            ok = number(&seconds);
+        else if (arg == "--out" && i + 1 < argc)
+            out = argv[++i];
+        else
+            ok = false;
         if (!ok) return Usage();
     }
     std::shared_ptr<WaveInService> service = CreateWaveInService();
     std::vector<std::string> names;
     const std::vector<std::uint32_t> entries = Entries(*service, &names);
     if (list) {
-        for (std::size_t n = 0; n < names.size(); ++n) std::printf("%zu: %s\n", n, names[n].c_str());
+        for (std::size_t n = 0; n < names.size(); ++n)
+            std::printf("%zu: %s\n", n, names[n].c_str());
         return 0;
     }
     if (out.empty() || device < 0 || rate <= 0 || channels <= 0 || seconds <= 0) return Usage();
@@ -110,7 +119,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Four buffers of a quarter second each, re-queued as they come back.
-    const std::uint32_t bufferBytes = std::max<std::uint32_t>(format.blockAlign, format.avgBytesPerSec / 4 / format.blockAlign * format.blockAlign);
+    const std::uint32_t bufferBytes = std::max<std::uint32_t>(
+        format.blockAlign, format.avgBytesPerSec / 4 / format.blockAlign * format.blockAlign);
     std::vector<std::vector<std::uint8_t>> memory(4, std::vector<std::uint8_t>(bufferBytes));
     std::vector<WAVEHDR> headers(4);
     for (std::size_t i = 0; i < headers.size(); ++i) {

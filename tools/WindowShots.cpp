@@ -57,9 +57,9 @@ int main(int argc, char** argv) {
     settings.LoadAll();
     {
         COptionsPropertySheet sheet(&settings, boxes, [] {
-            return std::vector<InputDevice>{{"Built-in Audio Analog Stereo", "alsa_input.stereo"},
-                                            {"Monitor of Built-in Audio Analog Stereo",
-                                             "alsa_output.stereo.monitor"}};
+            return std::vector<InputDevice>{
+                {"Built-in Audio Analog Stereo", "alsa_input.stereo"},
+                {"Monitor of Built-in Audio Analog Stereo", "alsa_output.stereo.monitor"}};
         });
         const char* names[] = {"options-user-interface", "options-file", "options-misc",
                                "options-advanced"};
@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
     }
     {
         CLongMessageDlg usage;
-        usage.SetContent("Tapewise - 1 incorrect parameter found.",
-                         LoadTextResource(kUsageTextId), MsgIcon::Warning);
+        usage.SetContent("Tapewise - 1 incorrect parameter found.", LoadTextResource(kUsageTextId),
+                         MsgIcon::Warning);
         ok = Save(usage, out, "usage") && ok;
     }
     return ok ? 0 : 1;

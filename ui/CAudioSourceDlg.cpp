@@ -1,9 +1,8 @@
 #include "ui/CAudioSourceDlg.h"
 
-#include <algorithm>
-
 #include <QComboBox>
 #include <QPushButton>
+#include <algorithm>
 
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"

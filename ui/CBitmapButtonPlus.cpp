@@ -36,9 +36,9 @@ int CBitmapButtonPlus::Attach(int controlId, bool toggle, int focusInsetX, int f
 
 void CBitmapButtonPlus::ReloadPictures() {
     for (std::size_t i = 0; i < pictures_.size(); ++i) {
-        pictures_[i] =
-            pictureIds_[i] != 0 ? picture::LoadBitmap(pictureIds_[i], palette(), devicePixelRatioF())
-                                : QImage();
+        pictures_[i] = pictureIds_[i] != 0
+                           ? picture::LoadBitmap(pictureIds_[i], palette(), devicePixelRatioF())
+                           : QImage();
     }
     update();
 }

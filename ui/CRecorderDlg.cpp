@@ -1,5 +1,7 @@
 #include "ui/CRecorderDlg.h"
 
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
@@ -10,8 +12,6 @@
 #include <QPushButton>
 #include <QTimerEvent>
 #include <QUrl>
-#include <unistd.h>
-
 #include <cassert>
 #include <optional>
 
@@ -330,10 +330,13 @@ void CRecorderDlg::OnInitDialog() {
             if (env_.endAfterFailure) {
                 // A ring that could not be made has been reported already.
                 if (!ringFailed_)
-                    boxes_.Alert(LoadString(kIdsProduct), kNoFormatForAutoRecord,
-                                 MsgIcon::Warning);
+                    boxes_.Alert(LoadString(kIdsProduct), kNoFormatForAutoRecord, MsgIcon::Warning);
                 QMetaObject::invokeMethod(
-                    this, [this] { if (!ExitRequested()) reject(); }, Qt::QueuedConnection);
+                    this,
+                    [this] {
+                        if (!ExitRequested()) reject();
+                    },
+                    Qt::QueuedConnection);
             }
         }
     }
@@ -531,8 +534,7 @@ void CRecorderDlg::SetFileType(int type) {
 }
 
 void CRecorderDlg::FixExtension() {
-    if (location_.ApplyFileType(FileNameFromControl(),
-                                ControlText(kIdFormatLabel).toStdString())) {
+    if (location_.ApplyFileType(FileNameFromControl(), ControlText(kIdFormatLabel).toStdString())) {
         SetFileNameText(location_.Template());
     }
 }
@@ -726,9 +728,8 @@ void CRecorderDlg::StartCountdown(int mode) {
     countdownOpen_ = true;
     if (countdown_->Failed() == 0) {
         SayUnattended("In " + std::to_string(CShutdownDlg::kTotalSeconds) + " seconds: " +
-                      countdown_->ActionText() +
-                      ". Send SIGTERM to this process (kill " + std::to_string(::getpid()) +
-                      ") to cancel it.");
+                      countdown_->ActionText() + ". Send SIGTERM to this process (kill " +
+                      std::to_string(::getpid()) + ") to cancel it.");
     }
     if (env_.runShutdown) {
         CountdownEnded(env_.runShutdown(*countdown_));
@@ -736,9 +737,8 @@ void CRecorderDlg::StartCountdown(int mode) {
     }
     // Not modal: the window's messages, its Exit and the exit signals go on being served,
     // and an exit attempt cancels the countdown.
-    connect(countdown_.get(), &QDialog::finished, this, [this](int result) {
-        CountdownEnded(result);
-    });
+    connect(countdown_.get(), &QDialog::finished, this,
+            [this](int result) { CountdownEnded(result); });
     countdown_->show();
 }
 
@@ -768,9 +768,8 @@ void CRecorderDlg::SetIdleTitle() {
 }
 
 void CRecorderDlg::SetRecordingTitle() {
-    setWindowTitle(
-        FileNameToText(BaseName(converter_->FileName())) +
-        QString::fromStdString(" - " + LoadString(kIdsProduct)));
+    setWindowTitle(FileNameToText(BaseName(converter_->FileName())) +
+                   QString::fromStdString(" - " + LoadString(kIdsProduct)));
 }
 
 void CRecorderDlg::ShowRecordingControls() {

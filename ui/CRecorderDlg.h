@@ -2,8 +2,9 @@
 // The main window: the only place where recording is started, paused and stopped. It owns
 // every long-lived object of the program: the settings, the parsed command line, the output
 // location, the buffer ring shared by the two workers, the recording thread, the conversion
-// thread and the RecordingController that sequences them (the window shows its steps). The workers never call into it: they post messages (through its
-// DialogMessageSink), which it handles in posting order on the user-interface thread.
+// thread and the RecordingController that sequences them (the window shows its steps). The workers
+// never call into it: they post messages (through its DialogMessageSink), which it handles in
+// posting order on the user-interface thread.
 //
 // Life: the constructor loads the settings (the run counter is written at once), parses the
 // command line (usage window on a faulty line), builds the controls and runs the

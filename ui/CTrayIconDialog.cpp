@@ -1,7 +1,5 @@
 #include "ui/CTrayIconDialog.h"
 
-#include "ui/FileNameText.h"
-
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -18,17 +16,23 @@
 #include "resources/PictureIds.h"
 #include "resources/StringTable.h"
 #include "resources/pictures/Pictures.h"
+#include "ui/FileNameText.h"
 #include "ui/PopupMenuBuilder.h"
 
 namespace tw {
 
 int CTrayIconDialog::TrayMessageFor(QSystemTrayIcon::ActivationReason reason) {
     switch (reason) {
-        case QSystemTrayIcon::Trigger: return kTrayLeftUp;
-        case QSystemTrayIcon::DoubleClick: return kTrayLeftDouble;
-        case QSystemTrayIcon::Context: return kTrayRightUp;
-        case QSystemTrayIcon::MiddleClick: return kTrayMiddleUp;
-        default: return 0;
+        case QSystemTrayIcon::Trigger:
+            return kTrayLeftUp;
+        case QSystemTrayIcon::DoubleClick:
+            return kTrayLeftDouble;
+        case QSystemTrayIcon::Context:
+            return kTrayRightUp;
+        case QSystemTrayIcon::MiddleClick:
+            return kTrayMiddleUp;
+        default:
+            return 0;
     }
 }
 
@@ -166,13 +170,16 @@ void CTrayIconDialog::OnTrayNotify(int id, int mouseMessage) {
     switch (mouseMessage) {
         case kTrayLeftDown:
         case kTrayLeftUp:
-        case kTrayLeftDouble: RestoreFromTray(); break;
+        case kTrayLeftDouble:
+            RestoreFromTray();
+            break;
         case kTrayRightUp:
             // As a right-button release on the window: a context request at the cursor, handled
             // after the icon's own signal has returned. The window counts as inactive here.
             QTimer::singleShot(0, this, [this] { ShowPopupMenu(QCursor::pos(), false); });
             break;
-        default: break;  // moves, other right and middle button messages: nothing to do
+        default:
+            break;  // moves, other right and middle button messages: nothing to do
     }
 }
 
@@ -269,8 +276,8 @@ bool CTrayIconDialog::HandleKey(QKeyEvent* event) {
 bool CTrayIconDialog::HandleDrag(QEvent* event) {
     auto* drop = static_cast<QDropEvent*>(event);
     const QMimeData* data = drop->mimeData();
-    const QString path = data != nullptr && data->hasUrls() ? FirstDroppedLocalFile(data->urls())
-                                                            : QString();
+    const QString path =
+        data != nullptr && data->hasUrls() ? FirstDroppedLocalFile(data->urls()) : QString();
     if (path.isEmpty()) {
         drop->ignore();
         return true;
@@ -296,7 +303,8 @@ bool CTrayIconDialog::eventFilter(QObject* watched, QEvent* event) {
             // drop never ends up as text in a control.
             if (BelongsToThisWindow(watched)) return HandleDrag(event);
             break;
-        default: break;
+        default:
+            break;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -28,9 +28,12 @@ constexpr std::array<MenuItemTemplate, 5> kRecordingMenu{{
 
 std::span<const MenuItemTemplate> PopupMenuTemplate(int menuId) {
     switch (menuId) {
-        case kMenuMain: return kMainMenu;
-        case kMenuRecording: return kRecordingMenu;
-        default: return {};
+        case kMenuMain:
+            return kMainMenu;
+        case kMenuRecording:
+            return kRecordingMenu;
+        default:
+            return {};
     }
 }
 

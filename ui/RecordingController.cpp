@@ -37,15 +37,24 @@ RecordingController::~RecordingController() { ShutDown(); }
 
 const char* RecordingController::StateName(State state) {
     switch (state) {
-        case State::Idle: return "idle";
-        case State::Starting: return "starting";
-        case State::PreRecording: return "pre-recording";
-        case State::Recording: return "recording";
-        case State::Paused: return "paused";
-        case State::Stopping: return "stopping";
-        case State::CountingDown: return "counting down";
-        case State::Exiting: return "exiting";
-        case State::Ended: return "ended";
+        case State::Idle:
+            return "idle";
+        case State::Starting:
+            return "starting";
+        case State::PreRecording:
+            return "pre-recording";
+        case State::Recording:
+            return "recording";
+        case State::Paused:
+            return "paused";
+        case State::Stopping:
+            return "stopping";
+        case State::CountingDown:
+            return "counting down";
+        case State::Exiting:
+            return "exiting";
+        case State::Ended:
+            return "ended";
     }
     return "?";
 }
@@ -107,8 +116,7 @@ bool RecordingController::Record(RingSize size,
     // Until the last recording has ended, a press would prepare the file it is writing.
     if (state_ != State::Idle) return false;
     stopPresses_ = 0;
-    if ((ringBuffers_ != size.Buffers() || !engineReady_) && RebuildEngine(size) != 0)
-        return false;
+    if ((ringBuffers_ != size.Buffers() || !engineReady_) && RebuildEngine(size) != 0) return false;
     const std::optional<std::string> file = prepareFile();
     if (!file) return false;
     converter_.SetFileName(*file);

@@ -20,8 +20,10 @@ void WaitCursor::Restore() {
 }
 
 void WaitCursor::Set(bool shown) {
-    if (shown) Show();
-    else Restore();
+    if (shown)
+        Show();
+    else
+        Restore();
 }
 
 }  // namespace tw

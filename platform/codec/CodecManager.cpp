@@ -448,8 +448,8 @@ int CodecManager::MatchLocked(Driver& driver, const FormatFields& f, EncoderSetu
         }
         setup = EncoderSetup{};
         setup.kind = DriverKind::Pcm;
-        setup.encoder = avcodec_find_encoder(f.bitsPerSample == 8 ? AV_CODEC_ID_PCM_U8
-                                                                  : AV_CODEC_ID_PCM_S16LE);
+        setup.encoder =
+            avcodec_find_encoder(f.bitsPerSample == 8 ? AV_CODEC_ID_PCM_U8 : AV_CODEC_ID_PCM_S16LE);
         setup.sampleRate = rate;
         setup.channels = f.channels;
         return setup.encoder ? kOk : kErrNotPossible;
@@ -473,17 +473,17 @@ int CodecManager::MatchLocked(Driver& driver, const FormatFields& f, EncoderSetu
         case DriverKind::Mp3:
         case DriverKind::Mp2: {
             const bool mpeg1 = rate >= 32000;
-            const std::span<const int> rates =
-                driver.kind == DriverKind::Mp2 && mpeg1 ? std::span<const int>(kMp2RatesMpeg1)
-                : mpeg1                                ? std::span<const int>(kMp3RatesMpeg1)
+            const std::span<const int> rates = driver.kind == DriverKind::Mp2 && mpeg1
+                                                   ? std::span<const int>(kMp2RatesMpeg1)
+                                               : mpeg1 ? std::span<const int>(kMp3RatesMpeg1)
                                                        : std::span<const int>(kMp3RatesMpeg2);
             for (int kbit : rates)
                 if (std::int64_t(kbit) * 1000 == bitRate) {
                     setup.bitRate = bitRate;
                     return kOk;
                 }
-            why = driver.tagName + " has no bit rate of " +
-                  std::to_string((bitRate + 500) / 1000) + " kBit/s at " + where;
+            why = driver.tagName + " has no bit rate of " + std::to_string((bitRate + 500) / 1000) +
+                  " kBit/s at " + where;
             return kErrNotPossible;
         }
         case DriverKind::Gsm:
@@ -504,12 +504,13 @@ int CodecManager::MatchLocked(Driver& driver, const FormatFields& f, EncoderSetu
         }
     }
     if (driver.encoder->id == AV_CODEC_ID_ADPCM_G726 && match && match->bitRate != bitRate) {
-        why = "G.726 records 2 to 5 bits per code, not " +
-              std::to_string((bitRate + 500) / 1000) + " kBit/s at " + where;
+        why = "G.726 records 2 to 5 bits per code, not " + std::to_string((bitRate + 500) / 1000) +
+              " kBit/s at " + where;
         return kErrNotPossible;
     }
     if (!match) {
-        why = "its encoder does not take " + where + std::string(f.channels == 1 ? " mono" : " stereo");
+        why = "its encoder does not take " + where +
+              std::string(f.channels == 1 ? " mono" : " stereo");
         return kErrNotPossible;
     }
     setup = *match;
@@ -567,8 +568,9 @@ int CodecManager::Check(std::span<const std::uint8_t> record, FormatRecord& cano
         const AVCodecTag* const tables[] = {avformat_get_riff_audio_tags(), nullptr};
         const AVCodec* encoder = avcodec_find_encoder(av_codec_get_id(tables, f->tag));
         if (encoder && VariableSize(*encoder))
-            why = "its compressed size varies with the sound, so neither a WAV header nor a "
-                  "headerless file could tell the length of the recording";
+            why =
+                "its compressed size varies with the sound, so neither a WAV header nor a "
+                "headerless file could tell the length of the recording";
         else
             why = "no installed encoder writes it";
     } else if ((r = MatchLocked(*d, *f, setup, why)) == kOk) {
@@ -588,10 +590,9 @@ int CodecManager::Check(std::span<const std::uint8_t> record, FormatRecord& cano
             return kOk;
         }
         r = kErrNotPossible;
-        why = d->kind == DriverKind::Adpcm && made
-                  ? "its encoder does not make blocks of " + std::to_string(f->blockAlign) +
-                        " bytes"
-                  : "its encoder refuses these settings";
+        why = d->kind == DriverKind::Adpcm && made ? "its encoder does not make blocks of " +
+                                                         std::to_string(f->blockAlign) + " bytes"
+                                                   : "its encoder refuses these settings";
     }
     problem = "The format \"" + NameFormat(*f) + "\" cannot be recorded: " + why + ".";
     return r;

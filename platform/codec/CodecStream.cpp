@@ -161,9 +161,9 @@ int CodecStream::Impl::Build() {
         (setup_.encoder->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) || enc.frame_size <= 0;
     frameSamples_ = variable ? 0 : enc.frame_size;
     const bool sameShape = srcRate_ == enc.sample_rate && srcChannels_ == enc.ch_layout.nb_channels;
-    const bool samePlanes = enc.sample_fmt == srcFormat_ ||
-                            (enc.ch_layout.nb_channels == 1 &&
-                             av_get_packed_sample_fmt(enc.sample_fmt) == srcFormat_);
+    const bool samePlanes =
+        enc.sample_fmt == srcFormat_ ||
+        (enc.ch_layout.nb_channels == 1 && av_get_packed_sample_fmt(enc.sample_fmt) == srcFormat_);
     if (!sameShape)
         path_ = Path::Resample;
     else if (samePlanes && !(setup_.encoder->capabilities & AV_CODEC_CAP_DELAY))
@@ -262,8 +262,7 @@ int CodecStream::Impl::Reset() {
 std::size_t CodecStream::Impl::MaxOutputBytes(std::size_t srcBytes) const {
     const AVCodecContext& enc = *encoder_;
     const auto frames = static_cast<std::int64_t>(srcBytes / srcBlockBytes_);
-    const bool sameShape =
-        srcRate_ == enc.sample_rate && srcChannels_ == enc.ch_layout.nb_channels;
+    const bool sameShape = srcRate_ == enc.sample_rate && srcChannels_ == enc.ch_layout.nb_channels;
     std::int64_t samples = av_rescale_rnd(frames, enc.sample_rate, srcRate_, AV_ROUND_UP);
     if (!sameShape) samples += kResamplerSlack;  // the resampler's delay, given out at the end
     if (frameSamples_ == 0) return static_cast<std::size_t>(samples) * encodedBytesPerSample_;
@@ -464,8 +463,7 @@ int CodecStream::Impl::ConvertSameShape(const std::uint8_t* src, std::size_t src
         const std::size_t restFrames = (srcBytes - srcUsed) / srcBlockBytes_;
         srcUsed = srcBytes;  // a partial sample frame carries nothing
         if (restFrames > 0) {
-            const int r =
-                EncodeFrom(rest, static_cast<int>(restFrames), dst, dstBytes, dstUsed);
+            const int r = EncodeFrom(rest, static_cast<int>(restFrames), dst, dstBytes, dstUsed);
             if (r != kOk) return r;
             if (held_) return kOk;
         }

@@ -9,8 +9,7 @@
 namespace tw::files {
 
 DirectoryLock::DirectoryLock(const std::string& directory) {
-    fd_ = ::open(directory.empty() ? "." : directory.c_str(),
-                 O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fd_ = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) return;
     int r;
     do {

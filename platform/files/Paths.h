@@ -13,10 +13,10 @@ namespace tw::files {
 // What a name in the file system stands for. A symbolic link is described by what it points
 // to, and `viaLink` tells that it is one.
 enum class PathKind {
-    Missing,    // nothing under the name (for a link: it points to nothing)
-    Regular,    // a regular file
+    Missing,  // nothing under the name (for a link: it points to nothing)
+    Regular,  // a regular file
     Directory,
-    Device,     // character or block device
+    Device,  // character or block device
     Fifo,
     Socket,
 };

@@ -8,10 +8,13 @@ namespace {
 MsgAnswer DefaultAnswer(MsgButtons buttons) {
     switch (buttons) {
         case MsgButtons::YesNo:
-        case MsgButtons::YesNoCancel: return MsgAnswer::Yes;
-        case MsgButtons::RetryCancel: return MsgAnswer::Retry;
+        case MsgButtons::YesNoCancel:
+            return MsgAnswer::Yes;
+        case MsgButtons::RetryCancel:
+            return MsgAnswer::Retry;
         case MsgButtons::Ok:
-        case MsgButtons::OkCancel: break;
+        case MsgButtons::OkCancel:
+            break;
     }
     return MsgAnswer::Ok;
 }

@@ -30,8 +30,7 @@ public:
     MsgAnswer Ask(const std::string& caption, const std::string& text, MsgIcon icon,
                   MsgButtons buttons) override;
     void Alert(const std::string& caption, const std::string& text, MsgIcon icon) override;
-    void ShowLongText(const std::string& caption, const std::string& text,
-                      MsgIcon icon) override;
+    void ShowLongText(const std::string& caption, const std::string& text, MsgIcon icon) override;
 
     std::vector<ShownBox> Shown() const;
     std::size_t Count() const;

@@ -77,8 +77,9 @@ ShellResult DesktopShell::Open(const std::string& target) {
         }
         ShellResult file = CheckReadable(absolute);
         if (!file.ok) return file;
-        url = QUrl::fromEncoded("file://" + QByteArray::fromStdString(absolute).toPercentEncoding("/"),
-                                QUrl::StrictMode);
+        url = QUrl::fromEncoded(
+            "file://" + QByteArray::fromStdString(absolute).toPercentEncoding("/"),
+            QUrl::StrictMode);
     }
     if (url.isLocalFile() && HasScheme(text)) {
         ShellResult file = CheckReadable(url.toLocalFile().toStdString());

@@ -24,18 +24,24 @@ int LowestReachableNice() {
 
 int NiceValue(ThreadPriority priority) {
     switch (priority) {
-        case ThreadPriority::AboveNormal: return -5;
-        case ThreadPriority::Highest: return -10;
-        case ThreadPriority::Normal: break;
+        case ThreadPriority::AboveNormal:
+            return -5;
+        case ThreadPriority::Highest:
+            return -10;
+        case ThreadPriority::Normal:
+            break;
     }
     return 0;
 }
 
 int NiceValue(ProcessClass processClass) {
     switch (processClass) {
-        case ProcessClass::Idle: return 19;
-        case ProcessClass::High: return -10;
-        case ProcessClass::Normal: break;
+        case ProcessClass::Idle:
+            return 19;
+        case ProcessClass::High:
+            return -10;
+        case ProcessClass::Normal:
+            break;
     }
     return 0;
 }

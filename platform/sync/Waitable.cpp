@@ -35,8 +35,7 @@ int WaitForAny(Waitable* const* objects, std::size_t count, std::uint32_t timeou
     }
 
     SharedState& shared = Shared();
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     std::unique_lock<std::mutex> guard(shared.lock);
     for (;;) {
         for (std::size_t i = 0; i < count; ++i) {

@@ -35,7 +35,8 @@ snd_config_t* LoadConfig(const std::string& text, std::string* error) {
     snd_input_t* input = nullptr;
     err = snd_input_buffer_open(&input, text.data(), static_cast<ssize_t>(text.size()));
     if (err < 0) {
-        *error = std::string("Could not read the ALSA configuration text (") + snd_strerror(err) + ")";
+        *error =
+            std::string("Could not read the ALSA configuration text (") + snd_strerror(err) + ")";
         return nullptr;
     }
     err = snd_config_load(config.get(), input);
@@ -147,9 +148,8 @@ MMRESULT AlsaWaveInService::Open(std::unique_ptr<WaveInDevice>* device, std::uin
                 entry = cache.back().second.get();
             }
         }
-        std::call_once(entry->made, [&] {
-            entry->config = LoadConfig(options_.extraConfig, &entry->error);
-        });
+        std::call_once(entry->made,
+                       [&] { entry->config = LoadConfig(options_.extraConfig, &entry->error); });
         if (!entry->config) {
             SetLastFailure(MMSYSERR_NODRIVER, entry->error);
             return MMSYSERR_NODRIVER;

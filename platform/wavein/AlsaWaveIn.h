@@ -4,9 +4,9 @@
 // Devices: the capture devices of the sound cards, in card and device order, each named
 // "card name: device name" and opened through its "plughw:CARD=id,DEV=n" PCM, which is also
 // its device key (the card's id stays the same when other cards come and go). ALSA's plugins
-// are not listed; kWaveMapper opens "default". Options may replace the list by fixed PCM names and add configuration text
-// (pcm definitions) on top of the system's configuration, which is how tests reach ALSA's
-// file and null plugins without touching the user's ~/.asoundrc.
+// are not listed; kWaveMapper opens "default". Options may replace the list by fixed PCM names and
+// add configuration text (pcm definitions) on top of the system's configuration, which is how tests
+// reach ALSA's file and null plugins without touching the user's ~/.asoundrc.
 //
 // Results: a PCM that cannot be opened gives MMSYSERR_BADDEVICEID (MMSYSERR_ALLOCATED when it
 // is busy), with ALSA's reason in ErrorText; a format the PCM cannot take exactly (sample
@@ -22,7 +22,7 @@ namespace tw::wavein {
 class AlsaWaveInService final : public WaveInService {
 public:
     struct Options {
-        std::vector<std::string> pcmNames;  // non-empty: the device list instead of the hints
+        std::vector<std::string> pcmNames;   // non-empty: the device list instead of the hints
         std::string mapperName = "default";  // what kWaveMapper opens
         std::string extraConfig;             // ALSA configuration text read after the system's
     };

@@ -1,8 +1,5 @@
 #include "platform/wavein/AlsaWaveInDevice.h"
 
-#include "platform/sync/Event.h"
-#include "platform/sync/Priority.h"
-
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
@@ -13,16 +10,24 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/sync/Event.h"
+#include "platform/sync/Priority.h"
+
 namespace tw::wavein {
 namespace {
 
 snd_pcm_format_t SampleFormat(std::uint16_t bitsPerSample) {
     switch (bitsPerSample) {
-        case 8: return SND_PCM_FORMAT_U8;
-        case 16: return SND_PCM_FORMAT_S16_LE;
-        case 24: return SND_PCM_FORMAT_S24_3LE;
-        case 32: return SND_PCM_FORMAT_S32_LE;
-        default: return SND_PCM_FORMAT_UNKNOWN;
+        case 8:
+            return SND_PCM_FORMAT_U8;
+        case 16:
+            return SND_PCM_FORMAT_S16_LE;
+        case 24:
+            return SND_PCM_FORMAT_S24_3LE;
+        case 32:
+            return SND_PCM_FORMAT_S32_LE;
+        default:
+            return SND_PCM_FORMAT_UNKNOWN;
     }
 }
 
@@ -50,14 +55,14 @@ MMRESULT AlsaWaveInDevice::Open(const std::string& pcmName, snd_config_t* config
         return WAVERR_BADFORMAT;
     }
     snd_pcm_t* raw = nullptr;
-    int err = config ? snd_pcm_open_lconf(&raw, pcmName.c_str(), SND_PCM_STREAM_CAPTURE,
-                                          SND_PCM_NONBLOCK, config)
-                     : snd_pcm_open(&raw, pcmName.c_str(), SND_PCM_STREAM_CAPTURE,
-                                    SND_PCM_NONBLOCK);
+    int err = config
+                  ? snd_pcm_open_lconf(&raw, pcmName.c_str(), SND_PCM_STREAM_CAPTURE,
+                                       SND_PCM_NONBLOCK, config)
+                  : snd_pcm_open(&raw, pcmName.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
     if (err < 0) {
         const MMRESULT result = err == -EBUSY ? MMSYSERR_ALLOCATED : MMSYSERR_BADDEVICEID;
-        SetLastFailure(result, "Could not open capture device '" + pcmName + "' (" +
-                                   snd_strerror(err) + ")");
+        SetLastFailure(
+            result, "Could not open capture device '" + pcmName + "' (" + snd_strerror(err) + ")");
         return result;
     }
     PcmHandle pcm(raw);
@@ -67,13 +72,12 @@ MMRESULT AlsaWaveInDevice::Open(const std::string& pcmName, snd_config_t* config
     std::unique_ptr<snd_pcm_hw_params_t, HwParamsDeleter> hw(hwRaw);
     auto formatFailure = [&](int code) {
         SetLastFailure(WAVERR_BADFORMAT, "Capture device '" + pcmName + "' cannot record " +
-                                             FormatText(format) + " (" + snd_strerror(code) +
-                                             ")");
+                                             FormatText(format) + " (" + snd_strerror(code) + ")");
         return WAVERR_BADFORMAT;
     };
     if ((err = snd_pcm_hw_params_any(pcm.get(), hw.get())) < 0) return formatFailure(err);
-    if ((err = snd_pcm_hw_params_set_access(pcm.get(), hw.get(),
-                                            SND_PCM_ACCESS_RW_INTERLEAVED)) < 0)
+    if ((err = snd_pcm_hw_params_set_access(pcm.get(), hw.get(), SND_PCM_ACCESS_RW_INTERLEAVED)) <
+        0)
         return formatFailure(err);
     if ((err = snd_pcm_hw_params_set_format(pcm.get(), hw.get(),
                                             SampleFormat(format.bitsPerSample))) < 0)
@@ -172,9 +176,8 @@ void AlsaWaveInDevice::Wake() {
 }
 
 void AlsaWaveInDevice::FailForGood(const char* what, int alsaError) {
-    QueuedWaveInDevice::FailForGood(MMSYSERR_NODRIVER, "Capture device '" + pcmName_ + "' " +
-                                                           what + " (" +
-                                                           snd_strerror(alsaError) + ")");
+    QueuedWaveInDevice::FailForGood(MMSYSERR_NODRIVER, "Capture device '" + pcmName_ + "' " + what +
+                                                           " (" + snd_strerror(alsaError) + ")");
 }
 
 void AlsaWaveInDevice::CaptureLoop() {
@@ -209,8 +212,7 @@ void AlsaWaveInDevice::CaptureLoop() {
         pollFds_[0] = pollfd{wakeFd_, POLLIN, 0};
         int count = 1;
         if (readPcm && pcmFdCount > 0) {
-            count += snd_pcm_poll_descriptors(pcm, &pollFds_[1],
-                                              static_cast<unsigned>(pcmFdCount));
+            count += snd_pcm_poll_descriptors(pcm, &pollFds_[1], static_cast<unsigned>(pcmFdCount));
         }
         if (poll(pollFds_.data(), static_cast<nfds_t>(count), -1) < 0) continue;  // EINTR
         if (pollFds_[0].revents & POLLIN) {
@@ -220,8 +222,8 @@ void AlsaWaveInDevice::CaptureLoop() {
         if (!readPcm) continue;
         unsigned short events = 0;
         if (count > 1) {
-            snd_pcm_poll_descriptors_revents(pcm, &pollFds_[1],
-                                             static_cast<unsigned>(count - 1), &events);
+            snd_pcm_poll_descriptors_revents(pcm, &pollFds_[1], static_cast<unsigned>(count - 1),
+                                             &events);
         } else {
             events = POLLIN;
         }
@@ -245,8 +247,7 @@ void AlsaWaveInDevice::CaptureLoop() {
             }
             continue;
         }
-        Deliver(period_.data(), static_cast<std::uint32_t>(frames) * frameBytes,
-                state.generation);
+        Deliver(period_.data(), static_cast<std::uint32_t>(frames) * frameBytes, state.generation);
     }
     if (capturing) snd_pcm_drop(pcm);
 }

@@ -41,9 +41,8 @@ private:
     };
     using PcmHandle = std::unique_ptr<snd_pcm_t, PcmCloser>;
 
-    AlsaWaveInDevice(std::string pcmName, PcmHandle pcm, int wakeFd,
-                     snd_pcm_uframes_t periodFrames, const WaveInFormat& format,
-                     sync::Event* event);
+    AlsaWaveInDevice(std::string pcmName, PcmHandle pcm, int wakeFd, snd_pcm_uframes_t periodFrames,
+                     const WaveInFormat& format, sync::Event* event);
 
     // A read or start that no recovery helps (the device was unplugged): the device fails
     // for good, so that the recorder hears of it at its next buffer.
@@ -54,11 +53,11 @@ private:
     void EndThread();
 
     const std::string pcmName_;
-    PcmHandle pcm_;  // used by the capture thread only, once it runs
+    PcmHandle pcm_;     // used by the capture thread only, once it runs
     const int wakeFd_;  // eventfd: the caller writes, the capture thread reads
     const snd_pcm_uframes_t periodFrames_;
-    std::vector<std::uint8_t> period_;   // capture thread only
-    std::vector<pollfd> pollFds_;        // capture thread only
+    std::vector<std::uint8_t> period_;  // capture thread only
+    std::vector<pollfd> pollFds_;       // capture thread only
     // Written by the caller at Close, read by the capture thread at every wake-up.
     std::atomic<bool> quit_{false};
     // Written by the capture thread, read by anyone for diagnostics.

@@ -71,7 +71,8 @@ MMRESULT LoopedFileSource::Open(const std::string& path, const WaveInFormat& for
                 if (size < 16 || available < 16 || ReadAt(fd, at + 8, body, 16) != 16)
                     return badFormat("its fmt chunk is too short");
                 if (Le16(body) != 1 || Le16(body + 2) != format.channels ||
-                    Le32(body + 4) != format.sampleRate || Le16(body + 14) != format.bitsPerSample) {
+                    Le32(body + 4) != format.sampleRate ||
+                    Le16(body + 14) != format.bitsPerSample) {
                     return badFormat("its format is not the one being recorded");
                 }
                 formatSeen = true;
@@ -110,8 +111,8 @@ bool LoopedFileSource::Read(std::uint64_t offset, std::uint8_t* out, std::uint32
         const std::uint64_t at = (offset + done) % dataBytes_;
         if (at < windowStart_ || at >= windowStart_ + windowBytes_) {
             // The next piece of the data, up to its end.
-            const auto n = static_cast<std::size_t>(
-                std::min<std::uint64_t>(kReadAheadBytes, dataBytes_ - at));
+            const auto n =
+                static_cast<std::size_t>(std::min<std::uint64_t>(kReadAheadBytes, dataBytes_ - at));
             const long got = ReadAt(fd_, dataStart_ + at, window_.get(), n);
             if (got < 0 || static_cast<std::size_t>(got) != n) {
                 *error = got < 0 ? errno : 0;

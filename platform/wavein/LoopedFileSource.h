@@ -38,8 +38,8 @@ private:
     LoopedFileSource(int fd, std::uint64_t dataStart, std::uint64_t dataBytes);
 
     const int fd_;
-    const std::uint64_t dataStart_;  // file offset of the first sample
-    const std::uint64_t dataBytes_;  // whole sample frames, > 0
+    const std::uint64_t dataStart_;           // file offset of the first sample
+    const std::uint64_t dataBytes_;           // whole sample frames, > 0
     std::unique_ptr<std::uint8_t[]> window_;  // data [windowStart_, + windowBytes_)
     std::uint64_t windowStart_ = 0;
     std::uint32_t windowBytes_ = 0;

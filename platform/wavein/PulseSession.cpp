@@ -57,8 +57,10 @@ bool PulseSession::Connect(const std::string& clientName, std::string* error) {
     running_ = true;
     Lock();
     const bool answered = WaitUntil(
-        [this] { return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) ||
-                        pa_context_get_state(context_) == PA_CONTEXT_READY; },
+        [this] {
+            return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) ||
+                   pa_context_get_state(context_) == PA_CONTEXT_READY;
+        },
         kAnswerMs);
     const bool ready = pa_context_get_state(context_) == PA_CONTEXT_READY;
     if (!answered) {
@@ -75,9 +77,9 @@ bool PulseSession::WaitUntil(const std::function<bool()>& done, int timeoutMs) {
     if (done()) return true;
     Deadline deadline{this};
     pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
-    pa_time_event* event = pa_context_rttime_new(
-        context_, pa_rtclock_now() + static_cast<pa_usec_t>(timeoutMs) * 1000, &DeadlinePassed,
-        &deadline);
+    pa_time_event* event =
+        pa_context_rttime_new(context_, pa_rtclock_now() + static_cast<pa_usec_t>(timeoutMs) * 1000,
+                              &DeadlinePassed, &deadline);
     while (!done() && !deadline.passed) Wait();
     if (event) api->time_free(event);
     return done();
@@ -85,9 +87,9 @@ bool PulseSession::WaitUntil(const std::function<bool()>& done, int timeoutMs) {
 
 bool PulseSession::Complete(pa_operation* operation) {
     if (!operation) return false;
-    const bool answered = WaitUntil(
-        [operation] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; },
-        kAnswerMs);
+    const bool answered =
+        WaitUntil([operation] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; },
+                  kAnswerMs);
     if (!answered) pa_operation_cancel(operation);
     pa_operation_unref(operation);
     return answered;

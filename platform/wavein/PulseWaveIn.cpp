@@ -19,8 +19,7 @@ void SourceInfo(pa_context*, const pa_source_info* info, int eol, void* userdata
     }
     PulseWaveInService::Source source;
     source.name = info->name ? info->name : "";
-    source.description = info->description && *info->description ? info->description
-                                                                   : source.name;
+    source.description = info->description && *info->description ? info->description : source.name;
     source.monitor = info->monitor_of_sink != PA_INVALID_INDEX;
     if (!source.name.empty()) state->sources->push_back(std::move(source));
 }

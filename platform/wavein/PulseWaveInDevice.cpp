@@ -1,21 +1,26 @@
 #include "platform/wavein/PulseWaveInDevice.h"
 
-#include "platform/sync/Event.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <utility>
+
+#include "platform/sync/Event.h"
 
 namespace tw::wavein {
 namespace {
 
 pa_sample_format_t SampleFormat(std::uint16_t bitsPerSample) {
     switch (bitsPerSample) {
-        case 8: return PA_SAMPLE_U8;
-        case 16: return PA_SAMPLE_S16LE;
-        case 24: return PA_SAMPLE_S24LE;
-        case 32: return PA_SAMPLE_S32LE;
-        default: return PA_SAMPLE_INVALID;
+        case 8:
+            return PA_SAMPLE_U8;
+        case 16:
+            return PA_SAMPLE_S16LE;
+        case 24:
+            return PA_SAMPLE_S24LE;
+        case 32:
+            return PA_SAMPLE_S32LE;
+        default:
+            return PA_SAMPLE_INVALID;
     }
 }
 
@@ -58,8 +63,9 @@ PulseWaveInDevice::PulseWaveInDevice(std::string sourceName, std::string descrip
     : QueuedWaveInDevice(format, event),
       sourceName_(std::move(sourceName)),
       description_(std::move(description)),
-      silence_(std::max<std::size_t>(format.blockAlign, 16384 / format.blockAlign * format.blockAlign),
-               format.bitsPerSample == 8 ? 0x80 : 0x00),
+      silence_(
+          std::max<std::size_t>(format.blockAlign, 16384 / format.blockAlign * format.blockAlign),
+          format.bitsPerSample == 8 ? 0x80 : 0x00),
       bridgeBytes_(format.avgBytesPerSec) {}
 
 PulseWaveInDevice::~PulseWaveInDevice() {
@@ -95,8 +101,8 @@ MMRESULT PulseWaveInDevice::ConnectLocked() {
     spec.rate = format_.sampleRate;
     spec.channels = static_cast<std::uint8_t>(std::min<std::uint16_t>(format_.channels, 255));
     if (format_.channels > PA_CHANNELS_MAX || !pa_sample_spec_valid(&spec)) {
-        SetLastFailure(WAVERR_BADFORMAT, "The sound server cannot record " + FormatText(format_) +
-                                             ".");
+        SetLastFailure(WAVERR_BADFORMAT,
+                       "The sound server cannot record " + FormatText(format_) + ".");
         return WAVERR_BADFORMAT;
     }
     pa_channel_map map;
@@ -144,8 +150,7 @@ MMRESULT PulseWaveInDevice::ConnectLocked() {
         text = "The audio input '" + Shown() + "' cannot record " + FormatText(format_) + " (" +
                reason + ").";
     } else {
-        text = "The sound server did not open the audio input '" + Shown() + "' (" + reason +
-               ").";
+        text = "The sound server did not open the audio input '" + Shown() + "' (" + reason + ").";
     }
     SetLastFailure(result, text);
     return result;
@@ -241,9 +246,9 @@ void PulseWaveInDevice::PumpLocked() {
             left = std::min(left, silence_.size());
         }
         bool current = false;
-        const std::uint32_t taken = Deliver(
-            bytes, static_cast<std::uint32_t>(std::min<std::size_t>(left, UINT32_MAX)),
-            state.generation, &current);
+        const std::uint32_t taken =
+            Deliver(bytes, static_cast<std::uint32_t>(std::min<std::size_t>(left, UINT32_MAX)),
+                    state.generation, &current);
         if (!current) return;  // stopped meanwhile; the caller wakes us again
         if (taken > 0) dropping_ = false;
         fragmentUsed_ += taken;

@@ -41,8 +41,8 @@ public:
     }
 
 private:
-    PulseWaveInDevice(std::string sourceName, std::string description,
-                      const WaveInFormat& format, sync::Event* event);
+    PulseWaveInDevice(std::string sourceName, std::string description, const WaveInFormat& format,
+                      sync::Event* event);
 
     // Creates and connects the stream; loop locked.
     MMRESULT ConnectLocked();
@@ -66,9 +66,9 @@ private:
     pa_stream* stream_ = nullptr;
     bool corked_ = true;
     bool failed_ = false;
-    bool open_ = false;  // the open succeeded
+    bool open_ = false;       // the open succeeded
     std::string actualName_;  // the source the server chose
-    bool dropping_ = false;  // the last data was dropped: one overrun per run of drops
+    bool dropping_ = false;   // the last data was dropped: one overrun per run of drops
     std::uint64_t seenGeneration_ = 0;
     std::size_t fragmentUsed_ = 0;  // bytes of the peeked fragment already delivered
     std::vector<std::uint8_t> silence_;

@@ -20,7 +20,8 @@ QueuedWaveInDevice::QueuedWaveInDevice(const WaveInFormat& format, sync::Event* 
     : format_(format), event_(event) {}
 
 MMRESULT QueuedWaveInDevice::PrepareHeader(WAVEHDR* header) {
-    if (!header || !header->lpData || header->dwBufferLength == 0) return Refused(MMSYSERR_INVALPARAM);
+    if (!header || !header->lpData || header->dwBufferLength == 0)
+        return Refused(MMSYSERR_INVALPARAM);
     sync::SingleLock lock(lock_);
     if (closed_) return Refused(MMSYSERR_INVALHANDLE);
     StoreHeaderFlags(*header, header->dwFlags | WHDR_PREPARED);
@@ -37,7 +38,8 @@ MMRESULT QueuedWaveInDevice::UnprepareHeader(WAVEHDR* header) {
 }
 
 MMRESULT QueuedWaveInDevice::AddBuffer(WAVEHDR* header) {
-    if (!header || !header->lpData || header->dwBufferLength == 0) return Refused(MMSYSERR_INVALPARAM);
+    if (!header || !header->lpData || header->dwBufferLength == 0)
+        return Refused(MMSYSERR_INVALPARAM);
     {
         sync::SingleLock lock(lock_);
         if (closed_) return Refused(MMSYSERR_INVALHANDLE);

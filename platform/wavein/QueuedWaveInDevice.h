@@ -75,7 +75,7 @@ private:
     bool running_ = false;
     bool closed_ = false;
     std::uint64_t generation_ = 0;
-    std::uint32_t position_ = 0;  // wraps
+    std::uint32_t position_ = 0;           // wraps
     MMRESULT failure_ = MMSYSERR_NOERROR;  // FailForGood's result; the device is dead
     std::string failureReason_;
 

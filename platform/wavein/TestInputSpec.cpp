@@ -62,8 +62,12 @@ std::string TestInputSpec::Describe() const {
             text = buffer;
             break;
         }
-        case Kind::Counter: text = "counter"; break;
-        case Kind::File: text = "file " + path; break;
+        case Kind::Counter:
+            text = "counter";
+            break;
+        case Kind::File:
+            text = "file " + path;
+            break;
     }
     if (asFastAsQueued) {
         text += ", as fast as queued";

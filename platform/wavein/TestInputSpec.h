@@ -25,8 +25,8 @@ struct TestInputSpec {
 
     Kind kind = Kind::Tone;
     double frequencyHz = 440.0;
-    std::string path;          // Kind::File
-    std::uint32_t speed = 1;   // times real time
+    std::string path;         // Kind::File
+    std::uint32_t speed = 1;  // times real time
     bool asFastAsQueued = false;
 
     // std::nullopt for a text that is not a valid description.

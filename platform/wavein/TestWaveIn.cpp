@@ -7,7 +7,9 @@
 namespace tw::wavein {
 
 TestWaveInService::TestWaveInService(std::optional<TestInputSpec> spec, std::string text)
-    : spec_(std::move(spec)), text_(std::move(text)), control_(std::make_shared<TestInputControl>()) {}
+    : spec_(std::move(spec)),
+      text_(std::move(text)),
+      control_(std::make_shared<TestInputControl>()) {}
 
 TestWaveInService::TestWaveInService(const std::string& text)
     : TestWaveInService(TestInputSpec::Parse(text), text) {}

@@ -1,7 +1,5 @@
 #include "platform/wavein/TestWaveInDevice.h"
 
-#include "platform/sync/Priority.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -9,6 +7,7 @@
 #include <utility>
 
 #include "platform/sync/Clock.h"
+#include "platform/sync/Priority.h"
 
 namespace tw::wavein {
 
@@ -69,10 +68,10 @@ TestWaveInDevice::~TestWaveInDevice() {
     EndThread();
 }
 
-#define TW_FAULT(call)                                          \
-    if (const MMRESULT fault = control_->Take(WaveInCall::call)) { \
+#define TW_FAULT(call)                                                 \
+    if (const MMRESULT fault = control_->Take(WaveInCall::call)) {     \
         SetLastFailure(fault, "Scheduled failure of the test input."); \
-        return fault;                                           \
+        return fault;                                                  \
     }
 
 MMRESULT TestWaveInDevice::PrepareHeader(WAVEHDR* header) {
@@ -187,7 +186,8 @@ void TestWaveInDevice::Produce(std::uint32_t byteCount, std::uint64_t generation
 
 void TestWaveInDevice::GeneratorLoop() {
     const std::uint32_t frameBytes = format_.blockAlign;
-    const std::uint64_t bytesPerSecond = static_cast<std::uint64_t>(format_.avgBytesPerSec) * spec_.speed;
+    const std::uint64_t bytesPerSecond =
+        static_cast<std::uint64_t>(format_.avgBytesPerSec) * spec_.speed;
     std::uint64_t seenGeneration = 0;
     bool wasRunning = false;
     std::uint64_t runStartMs = 0;
@@ -236,7 +236,8 @@ void TestWaveInDevice::GeneratorLoop() {
             producedInRun += chunkBytes_;
             continue;
         }
-        const std::uint64_t nextDueMs = ((producedInRun + chunkBytes_) * 1000 + bytesPerSecond - 1) / bytesPerSecond;
+        const std::uint64_t nextDueMs =
+            ((producedInRun + chunkBytes_) * 1000 + bytesPerSecond - 1) / bytesPerSecond;
         const std::uint64_t waitMs = nextDueMs > elapsedMs ? nextDueMs - elapsedMs : 1;
         sync::WaitFor(wake_, static_cast<std::uint32_t>(std::min<std::uint64_t>(waitMs, 1000)));
     }

@@ -53,13 +53,13 @@ private:
     const TestInputSpec spec_;
     const std::shared_ptr<TestInputControl> control_;
     const std::unique_ptr<LoopedFileSource> file_;  // a file source (generator thread)
-    const std::uint32_t chunkBytes_;            // 10 ms, whole frames
+    const std::uint32_t chunkBytes_;                // 10 ms, whole frames
     sync::Event wake_{sync::Event::Reset::Auto};
     bool started_ = false;  // caller's thread only
 
     // generator thread only
     std::vector<std::uint8_t> chunk_;
-    std::uint64_t streamOffset_ = 0;  // bytes generated since the open
+    std::uint64_t streamOffset_ = 0;     // bytes generated since the open
     TestInputControl::Overrun overrun_;  // the scheduled one, taken at the open; done: 0 bytes
 
     // Written by the caller at close, read by the generator at every wake-up.

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <QMouseEvent>
 #include <QFontInfo>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTextLayout>
 #include <QRegularExpression>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 
 #include "app/CAboutDialog.h"

@@ -147,9 +147,11 @@ TEST(CommandLineOptions, ARefusedLineShowsTheUsageWindowAndTellsTheTerminal) {
 TEST(CommandLineOptions, HelpShowsTheUsageAsHelpOnStandardOutput) {
     const std::string usage = LoadTextResource(kUsageTextId);
     ASSERT_FALSE(usage.empty());
-    for (const std::vector<std::string>& line :
-         {std::vector<std::string>{"/?"}, {"-h"}, {"--help"}, {"/AR", "/P", "60", "--help"},
-          {"/P", "0", "-h"}}) {
+    for (const std::vector<std::string>& line : {std::vector<std::string>{"/?"},
+                                                 {"-h"},
+                                                 {"--help"},
+                                                 {"/AR", "/P", "60", "--help"},
+                                                 {"/P", "0", "-h"}}) {
         SCOPED_TRACE(Join(line));
         ScriptedMessageBoxes boxes;
         std::ostringstream terminal, help;

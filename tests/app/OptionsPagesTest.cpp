@@ -185,8 +185,8 @@ TEST_F(OptionsPagesTest, ValuesOutsideTheControlsShowAsTheirDefaults) {
         "[Priority]\nProcess=7\n[Others]\nViewTapewiseIn=5\nSplitSizeUnit=9\n"
         "RecordingDevice=6\n");
     auto sheet = OpenAllPages();
-    EXPECT_TRUE(sheet->UserInterfacePage()->ControlAs<QRadioButton>(Page1::kSystemTrayId)
-                    ->isChecked());
+    EXPECT_TRUE(
+        sheet->UserInterfacePage()->ControlAs<QRadioButton>(Page1::kSystemTrayId)->isChecked());
     EXPECT_EQ(sheet->FilePage()->ControlAs<QComboBox>(Page4::kSplitUnitId)->currentIndex(), 0);
     EXPECT_EQ(sheet->MiscPage()->ControlAs<QComboBox>(Page2::kDeviceListId)->currentIndex(), -1)
         << "device 5 is not in a list of two devices";
@@ -222,8 +222,8 @@ TEST_F(OptionsPagesTest, DeviceListNamesEveryAnsweringDeviceAfterTheSystemChoice
 // The stored key decides which entry is the chosen device, wherever it now is in the list.
 TEST_F(OptionsPagesTest, DeviceListKeepsTheChosenDeviceByItsKey) {
     const InputDeviceList devices = [] {
-        return std::vector<InputDevice>{{"Webcam C920", "webcam"}, {"HDA Intel PCH", "hda"},
-                                        {"USB Microphone", "usb"}};
+        return std::vector<InputDevice>{
+            {"Webcam C920", "webcam"}, {"HDA Intel PCH", "hda"}, {"USB Microphone", "usb"}};
     };
     struct Case {
         const char* stored;

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-
 #include <cstring>
 #include <filesystem>
 #include <memory>
 
-#include "app/Priorities.h"
 #include "app/CSettings.h"
+#include "app/Priorities.h"
 #include "formats/WaveFormat.h"
 #include "platform/profile/MemoryProfile.h"
 #include "platform/profile/ProfileFile.h"
@@ -163,9 +162,9 @@ TEST_F(SettingsTest, WhatSaveAllWritesLoadAllReadsBackIdentically) {
                 // Inside each number's range (an item without one takes any value), and away
                 // from the default where the range allows.
                 const auto [low, high] = CSettings::RangeOf(i);
-                expectedInts[i] = CSettings::KindOf(i) == Kind::Flag ? (i % 2)
+                expectedInts[i] = CSettings::KindOf(i) == Kind::Flag  ? (i % 2)
                                   : std::int64_t{high} - low > 100000 ? 1000 * i - 7
-                                                                : high - (i % (high - low));
+                                                                      : high - (i % (high - low));
                 if (i == item::RecordingSource) expectedInts[i] = -1;
                 ASSERT_EQ(s.SetInt(i, expectedInts[i]), 0);
             }

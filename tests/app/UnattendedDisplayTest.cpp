@@ -2,8 +2,6 @@
 // against a probe that answers from the table, the socket probe against real listening
 // sockets (and a real X server when Xvfb is installed), and the start-up step as main() runs it.
 #include <gtest/gtest.h>
-
-#include "tests/RequireTools.h"
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -23,8 +21,9 @@
 
 #include "app/SocketDisplayProbe.h"
 #include "app/StartPlatform.h"
-#include "tests/app/XvfbServer.h"
+#include "tests/RequireTools.h"
 #include "tests/ScopedEnv.h"
+#include "tests/app/XvfbServer.h"
 
 namespace tw {
 namespace {

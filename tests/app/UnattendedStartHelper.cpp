@@ -11,7 +11,8 @@
 
 int main(int argc, char** argv) {
     tw::SocketDisplayProbe probe;
-    const tw::StartPlatform start = tw::PrepareStartPlatform(argc, argv, std::cerr, probe, std::cout);
+    const tw::StartPlatform start =
+        tw::PrepareStartPlatform(argc, argv, std::cerr, probe, std::cout);
     if (start.kind == tw::StartPlatform::Kind::NoDisplay) return start.ExitStatus();
     QApplication app(argc, argv);
     std::cout << QApplication::platformName().toStdString() << std::endl;

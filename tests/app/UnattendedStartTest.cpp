@@ -1,9 +1,7 @@
 // The start-up of a run without a display, end to end: a helper program does what main()
 // does (platform choice, then the QApplication) in an environment made by the test.
-#include <gtest/gtest.h>
-
-#include "tests/RequireTools.h"
 #include <errno.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/RequireTools.h"
 #include "tests/app/XvfbServer.h"
 #include "tests/support/Wait.h"
 

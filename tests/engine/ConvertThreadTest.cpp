@@ -3,6 +3,7 @@
 // converter, splitting, periodic flushing and write failures.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,7 +11,6 @@
 #include <cstring>
 #include <fstream>
 #include <random>
-#include <unistd.h>
 
 #include "engine/CConvertThread.h"
 #include "formats/WaveFormatRecord.h"
@@ -164,8 +164,8 @@ TEST_P(WholeStream, FileDataIsTheCodecOutputOfTheWholeCapturedStream) {
     const auto chunk = ReadDataChunk(FilePath());
     ASSERT_TRUE(chunk);
     EXPECT_EQ(chunk->bytes.size(), expected.size()) << captured << " bytes captured";
-    const auto differ = std::mismatch(chunk->bytes.begin(), chunk->bytes.end(), expected.begin(),
-                                      expected.end());
+    const auto differ =
+        std::mismatch(chunk->bytes.begin(), chunk->bytes.end(), expected.begin(), expected.end());
     EXPECT_TRUE(differ.first == chunk->bytes.end() && differ.second == expected.end())
         << "first difference at byte " << (differ.first - chunk->bytes.begin()) << " of "
         << expected.size() << " (" << captured << " bytes captured)";

@@ -63,8 +63,14 @@ public:
         return changed_.wait_for(lock, test::ScaledDeadline(std::chrono::milliseconds(timeoutMs)),
                                  predicate);
     }
-    std::size_t Taken() const { std::lock_guard<std::mutex> l(mutex_); return taken_; }
-    std::vector<std::uint8_t> Bytes() const { std::lock_guard<std::mutex> l(mutex_); return bytes_; }
+    std::size_t Taken() const {
+        std::lock_guard<std::mutex> l(mutex_);
+        return taken_;
+    }
+    std::vector<std::uint8_t> Bytes() const {
+        std::lock_guard<std::mutex> l(mutex_);
+        return bytes_;
+    }
     std::size_t TakenLocked() const { return taken_; }
     std::size_t ByteCountLocked() const { return bytes_.size(); }
 

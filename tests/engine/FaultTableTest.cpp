@@ -116,8 +116,8 @@ FaultRow FileRow(const char* name, void (*inject)(FaultContext&), const char* ca
 
 FaultRow CodecRow(const char* name, Output output, void (*inject)(FaultContext&),
                   const char* exact) {
-    FaultRow row{name, When::Mid, inject, 1, "Tapewise - acmStreamConvert", TextKind::Codec, 0,
-                 exact};
+    FaultRow row{name, When::Mid, inject, 1, "Tapewise - acmStreamConvert", TextKind::Codec,
+                 0,    exact};
     row.engineError = true;
     row.output = output;
     return row;
@@ -133,15 +133,14 @@ std::vector<FaultRow> Rows() {
                   F::None),
         DeviceRow("OpenFailsForGood", start, FailDevice<WaveInCall::Open, kBusy, kForGood>, 1,
                   kBusy, true, F::None),
-        DeviceRow("PrepareFailsOnce", start, FailDevice<WaveInCall::Prepare, kNoMem, 1>, 1,
-                  kNoMem, true, F::None),
-        DeviceRow("PrepareFailsForGood", start,
-                  FailDevice<WaveInCall::Prepare, kNoMem, kForGood>, 1, kNoMem, true, F::None),
+        DeviceRow("PrepareFailsOnce", start, FailDevice<WaveInCall::Prepare, kNoMem, 1>, 1, kNoMem,
+                  true, F::None),
+        DeviceRow("PrepareFailsForGood", start, FailDevice<WaveInCall::Prepare, kNoMem, kForGood>,
+                  1, kNoMem, true, F::None),
         DeviceRow("StartFailsOnce", start, FailDevice<WaveInCall::Start, kNoDriver, 1>, 1,
                   kNoDriver, true, F::None),
-        DeviceRow("StartFailsForGood", start,
-                  FailDevice<WaveInCall::Start, kNoDriver, kForGood>, 1, kNoDriver, true,
-                  F::None),
+        DeviceRow("StartFailsForGood", start, FailDevice<WaveInCall::Start, kNoDriver, kForGood>, 1,
+                  kNoDriver, true, F::None),
         // The reset right after the open is made once: reported, the open goes on, and the
         // main window's stop follows.
         DeviceRow("ResetAfterOpenFailsOnce", start, FailDevice<WaveInCall::Reset, kError, 1>, 1,
@@ -149,50 +148,55 @@ std::vector<FaultRow> Rows() {
         // Queueing a buffer in the middle of a recording.
         DeviceRow("AddBufferFailsOnce", mid, FailDevice<WaveInCall::AddBuffer, kNoMem, 1>, 1,
                   kNoMem, true, F::Kept),
-        DeviceRow("AddBufferFailsForGood", mid,
-                  FailDevice<WaveInCall::AddBuffer, kNoMem, kForGood>, 1, kNoMem, true, F::Kept),
+        DeviceRow("AddBufferFailsForGood", mid, FailDevice<WaveInCall::AddBuffer, kNoMem, kForGood>,
+                  1, kNoMem, true, F::Kept),
         // The stop's calls: retried for about a second. Stop, reset and unprepare are on the
         // way to a stop and do not post; a close that fails for good does.
-        DeviceRow("StopRefusedAFewTimes", mid, FailDevice<WaveInCall::Stop, kError, 5>, 0, 0,
-                  false, F::Kept),
+        DeviceRow("StopRefusedAFewTimes", mid, FailDevice<WaveInCall::Stop, kError, 5>, 0, 0, false,
+                  F::Kept),
         DeviceRow("StopFailsForGood", mid, FailDevice<WaveInCall::Stop, kError, kForGood>, 1,
                   kError, false, F::Kept),
         DeviceRow("ResetRefusedAFewTimes", mid, FailDevice<WaveInCall::Reset, kError, 5>, 0, 0,
                   false, F::Kept),
         DeviceRow("ResetFailsForGood", mid, FailDevice<WaveInCall::Reset, kError, kForGood>, 1,
                   kError, false, F::Kept, true),
-        DeviceRow("UnprepareRefusedAFewTimes", mid,
-                  FailDevice<WaveInCall::Unprepare, kError, 5>, 0, 0, false, F::Kept),
-        DeviceRow("UnprepareFailsForGood", mid,
-                  FailDevice<WaveInCall::Unprepare, kError, kForGood>, 1, kError, false, F::Kept,
-                  true),
+        DeviceRow("UnprepareRefusedAFewTimes", mid, FailDevice<WaveInCall::Unprepare, kError, 5>, 0,
+                  0, false, F::Kept),
+        DeviceRow("UnprepareFailsForGood", mid, FailDevice<WaveInCall::Unprepare, kError, kForGood>,
+                  1, kError, false, F::Kept, true),
         DeviceRow("CloseRefusedAFewTimes", mid, FailDevice<WaveInCall::Close, kError, 5>, 0, 0,
                   false, F::Kept),
         DeviceRow("CloseFailsForGood", mid, FailDevice<WaveInCall::Close, kError, kForGood>, 1,
                   kError, true, F::Kept, true),
 
         // The codec fails in the middle of the recording.
-        CodecRow("ImaAdpcmConversionFails", Output::ImaAdpcm,
-                 [](FaultContext&) { codec::InjectConvertFault(codec::kErrNotPossible, 0); },
-                 "The requested operation cannot be performed."),
-        CodecRow("Mp3ConversionFails", Output::Mp3,
-                 [](FaultContext&) { codec::InjectConvertFault(codec::kErrNoMemory, 0); },
-                 "The system is unable to allocate resources."),
+        CodecRow(
+            "ImaAdpcmConversionFails", Output::ImaAdpcm,
+            [](FaultContext&) { codec::InjectConvertFault(codec::kErrNotPossible, 0); },
+            "The requested operation cannot be performed."),
+        CodecRow(
+            "Mp3ConversionFails", Output::Mp3,
+            [](FaultContext&) { codec::InjectConvertFault(codec::kErrNoMemory, 0); },
+            "The system is unable to allocate resources."),
 
         // The file.
-        FileRow("WriteFailsWithEio", [](FaultContext&) { files::InjectWriteFault(EIO, 0); },
-                "Tapewise - OutFileWrite", EIO),
-        FileRow("FlushFailsWithEio",
-                [](FaultContext&) { files::InjectCallFault(files::FileCall::Sync, EIO); },
-                "Tapewise - OutFileClose", EIO),
-        FileRow("CloseFailsWithEio",
-                [](FaultContext&) { files::InjectCallFault(files::FileCall::Close, EIO, 1); },
-                "Tapewise - OutFileClose", EIO),
+        FileRow(
+            "WriteFailsWithEio", [](FaultContext&) { files::InjectWriteFault(EIO, 0); },
+            "Tapewise - OutFileWrite", EIO),
+        FileRow(
+            "FlushFailsWithEio",
+            [](FaultContext&) { files::InjectCallFault(files::FileCall::Sync, EIO); },
+            "Tapewise - OutFileClose", EIO),
+        FileRow(
+            "CloseFailsWithEio",
+            [](FaultContext&) { files::InjectCallFault(files::FileCall::Close, EIO, 1); },
+            "Tapewise - OutFileClose", EIO),
         // Writes to a file whose folder is gone still succeed; the flush after them must tell
         // the user that nothing of this recording will remain.
-        FileRow("FolderRemovedWhileRecording",
-                [](FaultContext& c) { std::filesystem::remove_all(c.folder); },
-                "Tapewise - OutFileClose", ENOENT, FileAfter::None),
+        FileRow(
+            "FolderRemovedWhileRecording",
+            [](FaultContext& c) { std::filesystem::remove_all(c.folder); },
+            "Tapewise - OutFileClose", ENOENT, FileAfter::None),
     };
     // The file system fills up: a real small tmpfs where one can be mounted, otherwise (and
     // always in the second row) the injected full disk.
@@ -310,17 +314,19 @@ protected:
     // until `done` holds for one. False after the deadline.
     bool Drive(const std::function<bool(const PostedMessage&)>& done,
                std::uint32_t timeoutMs = kConvertWaitMs) {
-        return PumpUntil([&](const PostedMessage& m) {
-            if (m.message == WM_WORKER_STARTED && m.wParam == kConvertWorkerId && !stopping_) {
-                recorder_->RequestStart();
-            }
-            if (m.message == WM_ENGINE_ERROR) BeginStop();
-            if (m.message == WM_WORKER_STOPPED && m.wParam == kRecordWorkerId) {
-                recorderStoppedAt_ = log_.size();
-                converter_->RequestStop();
-            }
-            return done(m);
-        }, timeoutMs);
+        return PumpUntil(
+            [&](const PostedMessage& m) {
+                if (m.message == WM_WORKER_STARTED && m.wParam == kConvertWorkerId && !stopping_) {
+                    recorder_->RequestStart();
+                }
+                if (m.message == WM_ENGINE_ERROR) BeginStop();
+                if (m.message == WM_WORKER_STOPPED && m.wParam == kRecordWorkerId) {
+                    recorderStoppedAt_ = log_.size();
+                    converter_->RequestStop();
+                }
+                return done(m);
+            },
+            timeoutMs);
     }
 
     void BeginStop() {
@@ -374,9 +380,12 @@ protected:
 
 WAVEFORMATEX_EXT OutputOf(Output output) {
     switch (output) {
-        case Output::Pcm: break;
-        case Output::ImaAdpcm: return FindOutputFormat(0x11, 8000, 2);
-        case Output::Mp3: return FindOutputFormat(0x55, 44100, 2, 16000);
+        case Output::Pcm:
+            break;
+        case Output::ImaAdpcm:
+            return FindOutputFormat(0x11, 8000, 2);
+        case Output::Mp3:
+            return FindOutputFormat(0x55, 44100, 2, 16000);
     }
     return RigOptions::PcmOutput(8000, 2, 16);
 }
@@ -453,7 +462,10 @@ TEST_P(FaultTable, RightReportCleanStopFlushedDataKeptAndRecordsAgain) {
         EXPECT_EQ(box.caption, row.caption);
         switch (row.textKind) {
             case TextKind::Device:
-                EXPECT_EQ(box.text.rfind(wavein::WaveInResultText(static_cast<wavein::MMRESULT>(row.code)), 0), 0u) << box.text;
+                EXPECT_EQ(box.text.rfind(
+                              wavein::WaveInResultText(static_cast<wavein::MMRESULT>(row.code)), 0),
+                          0u)
+                    << box.text;
                 break;
             case TextKind::File:
                 EXPECT_EQ(box.text, path + "\n\n" + std::strerror(row.code));

@@ -51,7 +51,8 @@ protected:
 };
 
 TEST_F(RecordThreadAlsa, FilePluginBytesReachTheConverterExactly) {
-    dir_ = std::filesystem::temp_directory_path() / ("tw-engine-alsa-" + std::to_string(::getpid()));
+    dir_ =
+        std::filesystem::temp_directory_path() / ("tw-engine-alsa-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
     const WAVEFORMATEX format = MakePcmFormat(8000, 2, 16);  // 32000-byte buffers
     std::vector<std::uint8_t> samples(40 * 32000);
@@ -62,10 +63,12 @@ TEST_F(RecordThreadAlsa, FilePluginBytesReachTheConverterExactly) {
     }
     const auto input = dir_ / "input.raw";
     std::ofstream(input, std::ios::binary)
-        .write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size()));
+        .write(reinterpret_cast<const char*>(samples.data()),
+               static_cast<std::streamsize>(samples.size()));
     auto service = Service("tapewise_file",
                            "pcm.tapewise_file { type file slave.pcm \"null\" file \"/dev/null\" "
-                           "infile \"" + input.string() + "\" format \"raw\" }\n",
+                           "infile \"" +
+                               input.string() + "\" format \"raw\" }\n",
                            format);
     if (!service) GTEST_SKIP() << skipReason_;
     Make(service, 6, format);
@@ -109,8 +112,7 @@ TEST_F(RecordThreadAlsa, DeviceThatFailsForGoodIsReportedOnceAndTheRecordingStop
     EXPECT_EQ(box.caption, "Audio input");
     EXPECT_EQ(box.text.rfind(wavein::WaveInResultText(wavein::MMSYSERR_NODRIVER), 0), 0u)
         << box.text;
-    EXPECT_NE(box.text.find("'tapewise_failing' stopped working"), std::string::npos)
-        << box.text;
+    EXPECT_NE(box.text.find("'tapewise_failing' stopped working"), std::string::npos) << box.text;
     EXPECT_EQ(Count(beforeStop, WM_ENGINE_ERROR), 0u) << "one WM_ENGINE_ERROR per episode";
     // Everything the device recorded reached the converter.
     const std::uint64_t position = recorder_->Position();
@@ -174,7 +176,8 @@ TEST_F(RecordThreadAlsa, TheCaptureThreadRunsAtTheRecordingThreadsPriority) {
         ASSERT_TRUE(consumer_->WaitUntil([&] {
             return consumer_->ByteCountLocked() >= taken + 3 * 8000u &&
                    CaptureThreadNice() == std::optional<int>(wanted);
-        })) << "capture thread at " << CaptureThreadNice().value_or(99) << ", wanted " << wanted;
+        })) << "capture thread at "
+            << CaptureThreadNice().value_or(99) << ", wanted " << wanted;
     }
     StopRecording();
     EXPECT_EQ(boxes_.Count(), 0u);

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/EngineErrorReport.h"
-#include "resources/StringTable.h"
 #include "platform/sync/Clock.h"
+#include "resources/StringTable.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace tw::testing {
@@ -87,9 +87,7 @@ TEST_F(RecordThread, PositionGrowsAndTheStopPostsTheLastOne) {
     ASSERT_FALSE(before.empty());
     EXPECT_EQ(before.back().message, WM_REC_POSITION) << "the stop posts the final position";
     // Nothing more while stopped, even as the returned buffers are collected.
-    ASSERT_TRUE(consumer_->WaitUntil([&] {
-        return consumer_->TakenLocked() == Queued();
-    }));
+    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->TakenLocked() == Queued(); }));
     EXPECT_EQ(Count(sink_.Drain(), WM_REC_POSITION), 0u);
 }
 
@@ -159,9 +157,7 @@ TEST_F(RecordThread, NoLostPiecesForBuffersCollectedAfterTheStop) {
     StopRecording();
     EXPECT_EQ(recorder_->Pending(), 0) << "all handed on before the stop completed";
     EXPECT_GE(control_->Calls(WaveInCall::AddBuffer), 6u);
-    ASSERT_TRUE(consumer_->WaitUntil([&] {
-        return consumer_->TakenLocked() == Queued();
-    }));
+    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->TakenLocked() == Queued(); }));
     EXPECT_EQ(recorder_->LostPieces(), 0);
 }
 
@@ -265,7 +261,8 @@ TEST_F(RecordThread, OpenFailureShowsTheDeviceTextOnce) {
     ASSERT_TRUE(boxes_.WaitForCount(1, kWaitMs));
     const ShownBox box = boxes_.Shown()[0];
     EXPECT_EQ(box.caption, "Audio input");
-    EXPECT_EQ(box.text.rfind(wavein::WaveInResultText(wavein::MMSYSERR_ALLOCATED), 0), 0u) << box.text;
+    EXPECT_EQ(box.text.rfind(wavein::WaveInResultText(wavein::MMSYSERR_ALLOCATED), 0), 0u)
+        << box.text;
     EXPECT_EQ(box.icon, MsgIcon::Warning);
     EXPECT_TRUE(box.alert) << "a worker never waits for a box";
     EXPECT_EQ(recorder_->Status(), CRecordThread::kStatusError);
@@ -285,7 +282,8 @@ TEST_F(RecordThread, OneBoxPerFailureEpisodeAndAgainAfterTheNextStart) {
     StopRecording();
     EXPECT_GE(control_->Failures(WaveInCall::Close), 2u * 1002u);
     EXPECT_EQ(boxes_.Count(), 1u);
-    EXPECT_EQ(boxes_.Shown()[0].text.rfind(wavein::WaveInResultText(wavein::MMSYSERR_NOMEM), 0), 0u);
+    EXPECT_EQ(boxes_.Shown()[0].text.rfind(wavein::WaveInResultText(wavein::MMSYSERR_NOMEM), 0),
+              0u);
     EXPECT_EQ(Count(sink_.Drain(), WM_ENGINE_ERROR), 0u) << "one WM_ENGINE_ERROR per episode";
 
     control_->Heal(WaveInCall::Close);
@@ -295,7 +293,8 @@ TEST_F(RecordThread, OneBoxPerFailureEpisodeAndAgainAfterTheNextStart) {
     recorder_->RequestStart();
     ASSERT_TRUE(sink_.WaitFor(WM_ENGINE_ERROR, kWaitMs));
     ASSERT_TRUE(boxes_.WaitForCount(2, kWaitMs));
-    EXPECT_EQ(boxes_.Shown()[1].text.rfind(wavein::WaveInResultText(wavein::MMSYSERR_NODRIVER), 0), 0u);
+    EXPECT_EQ(boxes_.Shown()[1].text.rfind(wavein::WaveInResultText(wavein::MMSYSERR_NODRIVER), 0),
+              0u);
     StopRecording();
 }
 
@@ -325,7 +324,8 @@ TEST_F(RecordThread, ResetFailureAfterTheOpenIsReportedAndEndsTheRecording) {
     recorder_->RequestStart();
     ASSERT_TRUE(sink_.WaitFor(WM_ENGINE_ERROR, kWaitMs));
     ASSERT_TRUE(boxes_.WaitForCount(1, kWaitMs));
-    EXPECT_EQ(boxes_.Shown()[0].text.rfind(wavein::WaveInResultText(wavein::MMSYSERR_ERROR), 0), 0u);
+    EXPECT_EQ(boxes_.Shown()[0].text.rfind(wavein::WaveInResultText(wavein::MMSYSERR_ERROR), 0),
+              0u);
     StopRecording();
     EXPECT_EQ(boxes_.Count(), 1u);
 }

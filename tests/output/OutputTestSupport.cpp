@@ -179,8 +179,9 @@ std::string RiffWalk::InfoText(const std::vector<std::uint8_t>& bytes,
                                const std::string& id) const {
     for (const RiffChunk& chunk : info) {
         if (chunk.id != id) continue;
-        std::string text(bytes.begin() + static_cast<std::ptrdiff_t>(chunk.dataOffset),
-                         bytes.begin() + static_cast<std::ptrdiff_t>(chunk.dataOffset + chunk.size));
+        std::string text(
+            bytes.begin() + static_cast<std::ptrdiff_t>(chunk.dataOffset),
+            bytes.begin() + static_cast<std::ptrdiff_t>(chunk.dataOffset + chunk.size));
         if (!text.empty() && text.back() == '\0') text.pop_back();
         return text;
     }

@@ -111,10 +111,8 @@ TEST(WaveHeader, AStrictReaderFindsEveryChunkAndTheTagsBehindDataOfAnyLength) {
         std::size_t dataBytes;
     };
     const Case cases[] = {
-        {"pcm-even", test::CdFormat(), 176400},
-        {"pcm-odd", test::CdFormat(), 176401},
-        {"pcm-empty", test::CdFormat(), 0},
-        {"pcm-one", test::CdFormat(), 1},
+        {"pcm-even", test::CdFormat(), 176400}, {"pcm-odd", test::CdFormat(), 176401},
+        {"pcm-empty", test::CdFormat(), 0},     {"pcm-one", test::CdFormat(), 1},
         {"mp3-odd", Mp3Format128(), 418377},  // an MP3 stream of odd length, as recorded
         {"mp3-even", Mp3Format128(), 418378},
     };

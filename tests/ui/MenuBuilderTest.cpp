@@ -73,9 +73,9 @@ TEST(PopupMenuBuilder, DialogBuildsTheMenuOfItsStateOwnedByItsTopLevelWindow) {
     const auto inactive = dialog.BuildPopupMenu(false);
     const auto actions = Actions(*inactive);
     ASSERT_EQ(actions.size(), 5u);
-    EXPECT_TRUE(actions[0].enabled);          // Record button enabled
-    EXPECT_EQ(actions[1].text, "&Pause");     // not paused
-    EXPECT_FALSE(actions[1].enabled);         // Pause button disabled
+    EXPECT_TRUE(actions[0].enabled);       // Record button enabled
+    EXPECT_EQ(actions[1].text, "&Pause");  // not paused
+    EXPECT_FALSE(actions[1].enabled);      // Pause button disabled
     EXPECT_EQ(inactive->parentWidget(), &dialog);
 }
 

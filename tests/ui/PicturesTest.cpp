@@ -53,8 +53,8 @@ TEST(Pictures, ButtonPicturesAreDrawnAtTheScreensRatio) {
         QImage two = picture::LoadBitmap(id, QApplication::palette(), 2.0)
                          .convertToFormat(QImage::Format_ARGB32);
         two.setDevicePixelRatio(1.0);
-        const QImage doubled = one.scaled(one.size() * 2, Qt::IgnoreAspectRatio,
-                                          Qt::FastTransformation);
+        const QImage doubled =
+            one.scaled(one.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         EXPECT_NE(two, doubled) << "picture " << id << " is the 1x picture made bigger";
     }
 }

@@ -6,8 +6,8 @@
 // The program is started here with fork/exec rather than QProcess, so that arguments are the
 // exact bytes given (a file name need not be UTF-8).
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -251,8 +251,7 @@ TEST_F(ProgramOutputFiles, AnythingButAFileAtTheNameIsRefusedNamedAndLeftAsItWas
         const auto before = Snapshot(base_ + "/");
         std::string said;
         EXPECT_EQ(Run(TimedRun(row.path), &said), 1);
-        EXPECT_NE(said.find("\"" + row.path + "\" (" + row.said + ")"), std::string::npos)
-            << said;
+        EXPECT_NE(said.find("\"" + row.path + "\" (" + row.said + ")"), std::string::npos) << said;
         auto after = Snapshot(base_ + "/");
         after.erase("stderr.txt");
         auto expected = before;

@@ -4,8 +4,8 @@
 // left.
 
 #include <gtest/gtest.h>
-
-#include "tests/RequireTools.h"
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,9 +14,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include "tests/RequireTools.h"
 #include "tests/app/XvfbServer.h"
 #include "tests/ui/ProgramRunSupport.h"
 
@@ -77,8 +76,8 @@ protected:
     int RunThroughShell(const QString& limitKiB, QString& shown);
 };
 
-const QStringList kTwoSeconds = {"/AR",     "/P",        "2", "/AX", "/OFILE", "take.wav",
-                                 "/OFFORM", "CD quality"};
+const QStringList kTwoSeconds = {"/AR",    "/P",       "2",       "/AX",
+                                 "/OFILE", "take.wav", "/OFFORM", "CD quality"};
 
 TEST_F(ProgramRobustness, SettingsOutsideTheOptionsRangesAreReplacedByTheirDefaultsAndNamed) {
     // Among them values that cannot size a ring (negative, huge, past the 32-bit range).
@@ -88,14 +87,13 @@ TEST_F(ProgramRobustness, SettingsOutsideTheOptionsRangesAreReplacedByTheirDefau
         "SplitSizeUnit=9\nViewTapewiseIn=-3\nOptActivePage=4\n");
     Start(kTwoSeconds);
     ASSERT_EQ(Finish(), 0) << stderr_.toStdString();
-    for (const char* line :
-         {"Process=7, outside 0 to 2; 1 is used instead.",
-          "TotalBuffTime=200000, outside 0 to 9; 5 is used instead.",
-          "BeReadyTime=-1, outside 0 to 9; 5 is used instead.",
-          "ClosePeriod=2147483647, outside 0 to 32767; 0 is used instead.",
-          "SplitSizeUnit=9, outside 0 to 4; 0 is used instead.",
-          "ViewTapewiseIn=-3, outside 0 to 2; 1 is used instead.",
-          "OptActivePage=4, outside 0 to 3; 0 is used instead."}) {
+    for (const char* line : {"Process=7, outside 0 to 2; 1 is used instead.",
+                             "TotalBuffTime=200000, outside 0 to 9; 5 is used instead.",
+                             "BeReadyTime=-1, outside 0 to 9; 5 is used instead.",
+                             "ClosePeriod=2147483647, outside 0 to 32767; 0 is used instead.",
+                             "SplitSizeUnit=9, outside 0 to 4; 0 is used instead.",
+                             "ViewTapewiseIn=-3, outside 0 to 2; 1 is used instead.",
+                             "OptActivePage=4, outside 0 to 3; 0 is used instead."}) {
         EXPECT_TRUE(stderr_.contains(line)) << line << "\n" << stderr_.toStdString();
     }
     std::string why;
@@ -121,8 +119,8 @@ TEST_F(ProgramRobustness, AStoredFormatWithAnAbsurdByteRateRecordsAtItsEncodersR
     // of 4 GB per second. The byte rate is derived, not defining: the encoder's own rate is
     // used, the capture buffers are one second of 176,400 bytes, and the run records.
     tw::codec::FormatRecord record;
-    const std::uint8_t header[18] = {1, 0, 2, 0, 0x44, 0xAC, 0, 0, 0x00, 0xFF, 0xFF, 0xFF,
-                                     4, 0, 16, 0, 0, 0};
+    const std::uint8_t header[18] = {1,    0,    2,    0, 0x44, 0xAC, 0, 0, 0x00,
+                                     0xFF, 0xFF, 0xFF, 4, 0,    16,   0, 0, 0};
     std::memcpy(record.bytes.data(), header, sizeof header);
     record.byteCount = sizeof header;
     SaveNamedFormat("Damaged", record);
@@ -180,8 +178,9 @@ TEST_F(ProgramRobustness, AFileSizeLimitIsOneWriteErrorMessage) {
     QProcess shell;
     shell.setProcessEnvironment(env_);
     shell.setWorkingDirectory(dir_.path());
-    shell.start("/bin/bash", {"-c", "ulimit -f 600; exec ./tapewise /AR /P 6 /AX /OFILE take.wav"
-                                    " /OFFORM 'CD quality'"});
+    shell.start("/bin/bash", {"-c",
+                              "ulimit -f 600; exec ./tapewise /AR /P 6 /AX /OFILE take.wav"
+                              " /OFFORM 'CD quality'"});
     ASSERT_TRUE(shell.waitForFinished(tw::test::kProgramDeadlineMs));
     const QString said = QString::fromUtf8(shell.readAllStandardError());
     EXPECT_EQ(shell.exitStatus(), QProcess::NormalExit) << "153 is SIGXFSZ";
@@ -197,9 +196,9 @@ TEST_F(ProgramRobustness, AVanishedReaderAloneChangesNothing) {
     shell.setProcessEnvironment(env_);
     shell.setWorkingDirectory(dir_.path());
     // The reader ends before the program writes its first line.
-    shell.start("/bin/bash",
-                {"-c", "./tapewise /AR /P 2 /AX /OFILE take.wav /OFFORM 'CD quality' 2>&1 |"
-                       " true; echo ${PIPESTATUS[0]} > status"});
+    shell.start("/bin/bash", {"-c",
+                              "./tapewise /AR /P 2 /AX /OFILE take.wav /OFFORM 'CD quality' 2>&1 |"
+                              " true; echo ${PIPESTATUS[0]} > status"});
     ASSERT_TRUE(shell.waitForFinished(tw::test::kProgramDeadlineMs));
     QFile status(Path("status"));
     ASSERT_TRUE(status.open(QIODevice::ReadOnly));
@@ -252,8 +251,9 @@ TEST_F(ProgramRobustness, ADisplayThatEndsDuringARecordingEndsItAsAStopWould) {
     ASSERT_EQ(Finish(), 1) << "-1: it hung\n" << stderr_.toStdString();
     // Nothing written before is lost (the INFO list comes on top).
     EXPECT_GT(QFileInfo(Path("take.wav")).size(), seen);
-    EXPECT_TRUE(stderr_.contains("Tapewise: the connection to the display was lost; a "
-                                 "recording under way is finished, then the program ends."))
+    EXPECT_TRUE(
+        stderr_.contains("Tapewise: the connection to the display was lost; a "
+                         "recording under way is finished, then the program ends."))
         << stderr_.toStdString();
     std::string why;
     EXPECT_GE(DataBytes(Path("take.wav"), why), 176400) << why;
@@ -264,7 +264,7 @@ TEST_F(ProgramRobustness, ADisplayThatEndsDuringARecordingEndsItAsAStopWould) {
     EXPECT_EQ(tw::test::DecodeProblems(Path("take.wav")), QString());
     const QString settings = Settings();
     EXPECT_TRUE(settings.contains("FileName=take.wav")) << "saved at the end\n"
-                                                         << settings.toStdString();
+                                                        << settings.toStdString();
 }
 
 TEST_F(ProgramRobustness, StaleSettingsTemporariesOfEndedRunsAreRemoved) {

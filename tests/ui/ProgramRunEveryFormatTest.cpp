@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-
 #include <cstring>
 
 #include "platform/codec/CodecManager.h"
@@ -83,8 +82,9 @@ std::optional<QStringList> RawReader(std::uint16_t tag, const tw::codec::FormatF
 double DecodedSeconds(const QString& path, const QStringList& reader = {}) {
     QProcess decode;
     decode.setStandardInputFile(QProcess::nullDevice());
-    decode.start("ffmpeg", QStringList{"-nostdin", "-v", "error"} + reader +
-                               QStringList{"-i", path, "-f", "s16le", "-ac", "1", "-ar", "8000", "-"});
+    decode.start("ffmpeg",
+                 QStringList{"-nostdin", "-v", "error"} + reader +
+                     QStringList{"-i", path, "-f", "s16le", "-ac", "1", "-ar", "8000", "-"});
     if (!decode.waitForFinished(tw::test::kProgramDeadlineMs) || decode.exitCode() != 0) {
         ADD_FAILURE() << "ffmpeg: " << decode.readAllStandardError().toStdString();
         return -1;
@@ -116,7 +116,8 @@ TEST_P(ProgramRunEveryTag, RecordsAFileAPlayerReadsAtItsTrueLength) {
     const QString name = wav ? "take.wav" : "take.raw";
     Start({"/AR", "/P", "1", "/AX", "/OFILE", Path(name), "/OFFORM", "Every tag"});
     ASSERT_EQ(Finish(), 0) << stderr_.toStdString();
-    ASSERT_TRUE(QFile::exists(Path(name))) << QDir(dir_.path()).entryList().join(", ").toStdString();
+    ASSERT_TRUE(QFile::exists(Path(name)))
+        << QDir(dir_.path()).entryList().join(", ").toStdString();
     const qint64 size = QFileInfo(Path(name)).size();
 
     if (wav) {
@@ -155,8 +156,7 @@ std::string TagCaseName(const ::testing::TestParamInfo<TagCase>& info) {
     return text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Offered, ProgramRunEveryTag, ::testing::ValuesIn(AllTags()),
-                         TagCaseName);
+INSTANTIATE_TEST_SUITE_P(Offered, ProgramRunEveryTag, ::testing::ValuesIn(AllTags()), TagCaseName);
 
 // ---- fmt chunks written by ffmpeg ----------------------------------------------------------
 
@@ -183,8 +183,8 @@ protected:
         QProcess make;
         make.setStandardInputFile(QProcess::nullDevice());
         make.start("ffmpeg", {"-nostdin", "-v", "error", "-f", "lavfi", "-i",
-                              "sine=frequency=440:sample_rate=44100:duration=1", "-ac", "2",
-                              "-c:a", codec, "-y", wav});
+                              "sine=frequency=440:sample_rate=44100:duration=1", "-ac", "2", "-c:a",
+                              codec, "-y", wav});
         if (!make.waitForFinished(tw::test::kProgramDeadlineMs) || make.exitCode() != 0) {
             ADD_FAILURE() << "ffmpeg: " << make.readAllStandardError().toStdString();
             return std::nullopt;
@@ -196,7 +196,8 @@ protected:
             std::uint32_t size = 0;
             std::memcpy(&size, bytes.constData() + pos + 4, 4);
             if (bytes.mid(pos, 4) == "fmt ") {
-                if (size < 18 || size > tw::codec::kFormatRecordMax || pos + 8 + size > bytes.size())
+                if (size < 18 || size > tw::codec::kFormatRecordMax ||
+                    pos + 8 + size > bytes.size())
                     return std::nullopt;
                 FormatRecord r;
                 std::memcpy(r.bytes.data(), bytes.constData() + pos + 8, size);
@@ -235,13 +236,12 @@ TEST_P(ProgramRunOutsideRecord, RecordsOrSaysOnceWhyNot) {
     EXPECT_NEAR(probe->seconds, DecodedSeconds(Path("take.wav")), 0.25);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ffmpeg, ProgramRunOutsideRecord,
-    ::testing::Values(OutsideCase{"adpcm_ima_wav", "adpcm_ima_wav", ""},
-                      OutsideCase{"adpcm_ms", "adpcm_ms", ""},
-                      OutsideCase{"flac", nullptr, "FLAC"}),
-    [](const ::testing::TestParamInfo<OutsideCase>& info) {
-        return std::string(info.param.codec);
-    });
+INSTANTIATE_TEST_SUITE_P(Ffmpeg, ProgramRunOutsideRecord,
+                         ::testing::Values(OutsideCase{"adpcm_ima_wav", "adpcm_ima_wav", ""},
+                                           OutsideCase{"adpcm_ms", "adpcm_ms", ""},
+                                           OutsideCase{"flac", nullptr, "FLAC"}),
+                         [](const ::testing::TestParamInfo<OutsideCase>& info) {
+                             return std::string(info.param.codec);
+                         });
 
 }  // namespace

@@ -189,8 +189,9 @@ TEST_F(ProgramWithoutDisplay, ACaptureDeviceThatFailsMidRunEndsTheRunWithStatusO
     const QString alsa = dir_.filePath("alsa.conf");
     QFile config(alsa);
     ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write("pcm.!default { type file slave.pcm { type null } file \"/dev/full\" "
-                 "format \"raw\" }\nctl.!default { type hw card 97 }\n");
+    config.write(
+        "pcm.!default { type file slave.pcm { type null } file \"/dev/full\" "
+        "format \"raw\" }\nctl.!default { type hw card 97 }\n");
     config.close();
     env_.insert("ALSA_CONFIG_PATH", alsa);
     Start({"/AR", "/P", "3600", "/AX", "/OFILE", "take.wav", "/OFFORM", "CD quality"});

@@ -99,7 +99,8 @@ TEST_F(ProgramWindowKeys, RecordAndStopTypedTogetherThenANormalRecordingGivesIts
     ASSERT_TRUE(WaitFor([&] {
         window_ = Xdotool({"search", "--onlyvisible", "--name", "^Tapewise 1"}).section('\n', 0, 0);
         return !window_.isEmpty();
-    })) << "the window did not appear; running: " << (run_.state() == QProcess::Running)
+    })) << "the window did not appear; running: "
+        << (run_.state() == QProcess::Running)
         << ", windows: " << Xdotool({"search", "--name", "."}).toStdString()
         << ", names: " << WindowNames().toStdString()
         << ", stderr: " << QString::fromUtf8(run_.readAllStandardError()).toStdString();
@@ -124,9 +125,7 @@ TEST_F(ProgramWindowKeys, RecordAndStopTypedTogetherThenANormalRecordingGivesIts
     // Three seconds of the real-time input.
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(WaitFor([&] {
-        return clock.elapsed() >= 3000;
-    }));
+    ASSERT_TRUE(WaitFor([&] { return clock.elapsed() >= 3000; }));
     Xdotool({"key", "--clearmodifiers", "alt+s"}, &ok);
     ASSERT_TRUE(ok);
     ASSERT_TRUE(WaitFor([&] { return Title().startsWith("Tapewise 1"); })) << Title().toStdString();

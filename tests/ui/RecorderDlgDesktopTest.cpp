@@ -311,8 +311,8 @@ TEST_F(RecorderDesktopTest, NamesThatAreNotUtf8KeepEveryByteFromEveryWayIn) {
     Click(Dlg::kIdRecord);
     // Recording, and the field disabled (where a drop only changes the template).
     QWidget* field = dlg.Control(Dlg::kIdFileName);
-    ASSERT_TRUE(WaitUntil(
-        [&] { return dlg.Converter().BytesWritten() > 0 && !field->isEnabled(); }, 60000))
+    ASSERT_TRUE(
+        WaitUntil([&] { return dlg.Converter().BytesWritten() > 0 && !field->isEnabled(); }, 60000))
         << "state " << dlg.Converter().StreamState() << ", boxes " << boxes_.Count()
         << ", recorder " << dlg.Recorder().Status() << " at " << dlg.Recorder().Position();
     EXPECT_EQ(dlg.Converter().FileName(), fromCommandLine);

@@ -1,10 +1,9 @@
 #include "tests/ui/RecorderDlgFixture.h"
 
-#include <QRegularExpression>
-
 #include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>

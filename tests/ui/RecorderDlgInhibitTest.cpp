@@ -46,10 +46,11 @@ TEST_F(RecorderDlgInhibitTest, ARecordingHoldsOneLockFromItsStartToItsStop) {
     EXPECT_TRUE(dlg.InhibitsSleep());
 
     // held for the whole recording, not just its first moments
-    ASSERT_TRUE(WaitUntil([&] { return dlg.Converter().FileName() != "" &&
-                                       std::filesystem::exists(dlg.Converter().FileName()) &&
-                                       std::filesystem::file_size(dlg.Converter().FileName()) >
-                                           2u * 176400u; }));
+    ASSERT_TRUE(WaitUntil([&] {
+        return dlg.Converter().FileName() != "" &&
+               std::filesystem::exists(dlg.Converter().FileName()) &&
+               std::filesystem::file_size(dlg.Converter().FileName()) > 2u * 176400u;
+    }));
     EXPECT_FALSE(power_.LockReleased(0));
 
     Click(Dlg::kIdStop);
@@ -70,8 +71,8 @@ TEST_F(RecorderDlgInhibitTest, ARecordingHoldsOneLockFromItsStartToItsStop) {
 // How a recording can fail to start.
 struct FailedStart {
     const char* name;
-    bool missingFolder;                // the output file cannot be created
-    wavein::WaveInCall failingCall;    // else this call of the input device fails
+    bool missingFolder;              // the output file cannot be created
+    wavein::WaveInCall failingCall;  // else this call of the input device fails
 };
 
 // The case's name in the test's title (not its bytes, which change from run to run).
@@ -83,7 +84,8 @@ class RecorderDlgFailedStartTest : public RecorderDlgTest,
 TEST_P(RecorderDlgFailedStartTest, ARecordingThatFailsToStartTakesNoLock) {
     const FailedStart& failure = GetParam();
     auto input = std::make_shared<wavein::TestWaveInService>("tone,speed=4");
-    if (!failure.missingFolder) input->Control().Fail(failure.failingCall, wavein::MMSYSERR_ALLOCATED);
+    if (!failure.missingFolder)
+        input->Control().Fail(failure.failingCall, wavein::MMSYSERR_ALLOCATED);
     waveIn_ = input;
     const std::string file = failure.missingFolder ? Path("missing/take.wav") : Path("take.wav");
     Dlg& dlg = Make({"/OFFORM", "CD quality", "/OFILE", file});
@@ -97,7 +99,8 @@ TEST_P(RecorderDlgFailedStartTest, ARecordingThatFailsToStartTakesNoLock) {
     ASSERT_TRUE(WaitUntil([&] { return boxes_.Count() >= 1; }));
     ASSERT_TRUE(WaitUntil([&] {
         return !std::filesystem::exists(file) && !dlg.Stopping() && Text(Dlg::kIdState) == "ready";
-    })) << "the file " << file << " is left behind, or the window is not back";
+    })) << "the file "
+        << file << " is left behind, or the window is not back";
     EXPECT_TRUE(dlg.Control(Dlg::kIdRecord)->isEnabled());
     EXPECT_TRUE(InhibitRequests(power_).empty()) << boxes_.Shown()[0].text;
     EXPECT_EQ(power_.LocksHandedOut(), 0u);

@@ -191,16 +191,20 @@ TEST_F(RecorderDlgSequence, RandomPressesNeverLoseOrSpliceARecording) {
         const int action = static_cast<int>(random() % 10);
         const State before = dlg.Controller().CurrentState();
         switch (action) {
-            case 0: case 1: case 2:
+            case 0:
+            case 1:
+            case 2:
                 // Each recording a file of its own, so no overwrite question comes.
                 if (before == State::Idle) current = "take" + std::to_string(step) + ".wav";
                 SetNameAndRecord(dlg, Path(current), before, recordings);
                 if (brOn()) gappy.insert(current);
                 break;
-            case 3: case 4:
+            case 3:
+            case 4:
                 dlg.OnPause();
                 break;
-            case 5: case 6:
+            case 5:
+            case 6:
                 dlg.OnStopButton();
                 break;
             case 7:

@@ -8,11 +8,11 @@
 // TAPEWISE_SEQUENCE_STEPS makes it longer and TAPEWISE_SEQUENCE_TRACE prints every step.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -122,8 +122,8 @@ protected:
         ASSERT_EQ(converter_->SuggestCaptureFormat(recorder_->CaptureFormat()), 0);
         converter_->ChooserSetup(recorder_->CaptureFormat());
         ring_.device = 0;
-        controller_ = std::make_unique<RecordingController>(
-            ring_, *recorder_, *converter_, listener_, [this] { return clockMs_; });
+        controller_ = std::make_unique<RecordingController>(ring_, *recorder_, *converter_,
+                                                            listener_, [this] { return clockMs_; });
         ASSERT_EQ(controller_->RebuildEngine(size_), 0);
     }
 
@@ -139,14 +139,21 @@ protected:
             const int endedBefore = listener_.ended;
             const int startedBefore = listener_.started;
             switch (m->message) {
-                case WM_WORKER_STARTED: controller_->WorkerStarted(m->wParam); break;
-                case WM_WORKER_STOPPED: controller_->WorkerStopped(m->wParam); break;
-                case WM_WORKER_PAUSED: controller_->WorkerPaused(m->lParam); break;
+                case WM_WORKER_STARTED:
+                    controller_->WorkerStarted(m->wParam);
+                    break;
+                case WM_WORKER_STOPPED:
+                    controller_->WorkerStopped(m->wParam);
+                    break;
+                case WM_WORKER_PAUSED:
+                    controller_->WorkerPaused(m->lParam);
+                    break;
                 case WM_ENGINE_ERROR:
                     ++failures_;
                     controller_->EngineError(false);
                     break;
-                default: break;
+                default:
+                    break;
             }
             // The recorder's count stays readable until its next start.
             if (listener_.started != startedBefore && bufferMode_ != 0) gappy_.insert(current_);
@@ -162,9 +169,8 @@ protected:
         return controller_->CurrentState() == state;
     }
     bool Record(const std::string& name) {
-        return controller_->Record(size_, [&]() -> std::optional<std::string> {
-            return (dir_ / name).string();
-        });
+        return controller_->Record(
+            size_, [&]() -> std::optional<std::string> { return (dir_ / name).string(); });
     }
     int OpenDevices() const {
         return static_cast<int>(control_->Calls(WaveInCall::Open) -
@@ -190,9 +196,9 @@ protected:
     RecordingController::RingSize size_{3, 1};
     std::int64_t clockMs_ = 1000000;
     int failures_ = 0;
-    std::string current_;       // the file of the recording under way
-    bool paced_ = false;        // at speed=max nothing is generated without a buffer
-    int bufferMode_ = 0;        // pre-record mode of both workers
+    std::string current_;          // the file of the recording under way
+    bool paced_ = false;           // at speed=max nothing is generated without a buffer
+    int bufferMode_ = 0;           // pre-record mode of both workers
     std::set<std::string> gappy_;  // recordings that ran in pre-record mode at some time
     std::set<std::string> lossy_;  // recordings that lost pieces (a stalled machine)
     std::map<std::string, std::uint64_t> written_;  // bytes of each recording at its end
@@ -204,7 +210,8 @@ TEST_F(RecordingControllerTest, StopDuringTheStartNeverStartsTheRecorder) {
         ASSERT_TRUE(Record("t" + std::to_string(round) + ".wav"));
         EXPECT_FALSE(Record("again.wav")) << "Record during the start";
         controller_->StopPress(size_);
-        ASSERT_TRUE(PumpUntil(State::Idle)) << RecordingController::StateName(controller_->CurrentState());
+        ASSERT_TRUE(PumpUntil(State::Idle))
+            << RecordingController::StateName(controller_->CurrentState());
         Pump(50);  // a late report would show here
         EXPECT_EQ(controller_->CurrentState(), State::Idle);
         ExpectIdleMeansIdle();
@@ -267,7 +274,8 @@ TEST_F(RecordingControllerTest, RandomSequencesKeepEveryRecordingWhole) {
         const State before = controller_->CurrentState();
         const int action = static_cast<int>(random() % 12);
         switch (action) {
-            case 0: case 1: {
+            case 0:
+            case 1: {
                 if (before == State::Idle) {
                     current = "take" + std::to_string(step) + ".wav";
                     periodOn = random() % 3 == 0;
@@ -286,7 +294,8 @@ TEST_F(RecordingControllerTest, RandomSequencesKeepEveryRecordingWhole) {
                 }
                 break;
             }
-            case 2: case 3:
+            case 2:
+            case 3:
                 controller_->Pause();
                 break;
             case 4:
@@ -305,7 +314,9 @@ TEST_F(RecordingControllerTest, RandomSequencesKeepEveryRecordingWhole) {
             case 6:
                 size_ = {static_cast<int>(random() % 5), static_cast<int>(random() % 3)};
                 break;
-            case 7: case 8: case 9: {
+            case 7:
+            case 8:
+            case 9: {
                 // The clock moves on by up to two ticks, then a tick.
                 const State now = controller_->CurrentState();
                 const std::int64_t advance = static_cast<std::int64_t>(random() % (2 * kTickMs));

@@ -204,8 +204,7 @@ protected:
         ASSERT_TRUE(gDesktop->failure.empty()) << gDesktop->failure;
         ASSERT_EQ(QApplication::platformName(), QLatin1String("xcb"));
         RecorderDlgTest::SetUp();
-        ASSERT_TRUE(WaitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); },
-                              kDeadlineMs))
+        ASSERT_TRUE(WaitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, kDeadlineMs))
             << "trayer did not take the notification area";
     }
 
@@ -300,12 +299,11 @@ TEST_F(TrayClickTest, RightClickOnTheIconOpensTheRecordingMenuWhileTheWindowIsSh
         });
         watch.start(20);
         ASSERT_NO_FATAL_FAILURE(ClickIcon(3));
-        ASSERT_TRUE(WaitUntil([&] { return !opened.empty(); }, kDeadlineMs))
-            << "no menu opened";
+        ASSERT_TRUE(WaitUntil([&] { return !opened.empty(); }, kDeadlineMs)) << "no menu opened";
         EXPECT_EQ(opened, recordingMenu);
         EXPECT_TRUE(dlg.isVisible());
-        EXPECT_TRUE(WaitUntil([] { return QApplication::activePopupWidget() == nullptr; },
-                              kDeadlineMs));
+        EXPECT_TRUE(
+            WaitUntil([] { return QApplication::activePopupWidget() == nullptr; }, kDeadlineMs));
     });
 }
 
@@ -340,8 +338,7 @@ struct RestoreCase {
     bool leavesTheScreen;  // mode 1: the minimised window is hidden in the tray
 };
 
-class TrayRestoreTest : public TrayClickTest,
-                        public ::testing::WithParamInterface<RestoreCase> {};
+class TrayRestoreTest : public TrayClickTest, public ::testing::WithParamInterface<RestoreCase> {};
 
 TEST_P(TrayRestoreTest, LeftClickOnTheIconBringsTheMinimisedWindowBack) {
     const RestoreCase c = GetParam();
@@ -350,10 +347,8 @@ TEST_P(TrayRestoreTest, LeftClickOnTheIconBringsTheMinimisedWindowBack) {
         ASSERT_TRUE(WaitUntil([&] { return Geometry(window).viewable; }, kDeadlineMs))
             << "the window never came on screen";
         // Minimised by the window manager, as its title-bar button does.
-        Xdotool({"windowminimize", "--sync",
-                 std::to_string(static_cast<unsigned long>(window))});
-        ASSERT_TRUE(WaitUntil([&] { return dlg.isMinimized() || dlg.HiddenInTray(); },
-                              kDeadlineMs))
+        Xdotool({"windowminimize", "--sync", std::to_string(static_cast<unsigned long>(window))});
+        ASSERT_TRUE(WaitUntil([&] { return dlg.isMinimized() || dlg.HiddenInTray(); }, kDeadlineMs))
             << "the window manager did not minimise the window";
         if (c.leavesTheScreen) {
             ASSERT_TRUE(WaitUntil([&] { return dlg.HiddenInTray(); }, kDeadlineMs));

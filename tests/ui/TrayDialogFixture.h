@@ -72,8 +72,10 @@ inline void WatchNextMenu(SeenMenu* seen, std::function<void(QMenu*)> then = {})
             seen->commands.push_back(a->data().toInt());
             seen->texts.push_back(a->text());
         }
-        if (then) then(menu);
-        else menu->close();
+        if (then)
+            then(menu);
+        else
+            menu->close();
     });
     timer->start();
     // Never leave a menu open for ever when something went wrong: the test then fails on

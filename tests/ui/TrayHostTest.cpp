@@ -6,12 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/RequireTools.h"
-
 #include <QApplication>
 #include <QSystemTrayIcon>
 #include <QTest>
 
+#include "tests/RequireTools.h"
 #include "tests/app/XvfbServer.h"
 #include "tests/ui/PrivateDesktop.h"
 #include "tests/ui/QtTestHelpers.h"
@@ -41,8 +40,7 @@ TEST(TrayHost, IconAppearsInARealNotificationAreaAndBringsTheWindowBack) {
     static char name[] = "test_ui_tray_host";
     static char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
-    if (QApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "no xcb platform";
+    if (QApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "no xcb platform";
 
     {
         // Before the tray host runs there is no notification area: the calls fail.

@@ -143,8 +143,8 @@ TEST(TrayIcon, ModeOneMinimisesIntoTheTrayAndALeftClickBringsTheWindowBack) {
         dialog.showMinimized();
         ASSERT_TRUE(ProcessUntil([&] { return dialog.HiddenInTray(); }));
         EXPECT_FALSE(dialog.isVisible());  // no task-bar button
-        dialog.OnTrayNotify(1145, round == 0 ? CTrayIconDialog::kTrayLeftUp
-                                             : CTrayIconDialog::kTrayLeftDouble);
+        dialog.OnTrayNotify(
+            1145, round == 0 ? CTrayIconDialog::kTrayLeftUp : CTrayIconDialog::kTrayLeftDouble);
         EXPECT_EQ(dialog.LastTrayIconId(), 1145);
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_FALSE(dialog.isMinimized());

@@ -228,8 +228,7 @@ TEST(TrayDrop, FirstDroppedLocalFileTable) {
         {{QUrl(QStringLiteral("file:///m%C3%BCsik/%2A%64.wav"))}, QStringLiteral("/müsik/*d.wav")},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CTrayIconDialog::FirstDroppedLocalFile(c.urls), c.path)
-            << c.path.toStdString();
+        EXPECT_EQ(CTrayIconDialog::FirstDroppedLocalFile(c.urls), c.path) << c.path.toStdString();
     }
 }
 

@@ -7,17 +7,16 @@
 // The program and its settings file live in a temporary folder, the named formats under a
 // temporary XDG_CONFIG_HOME.
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -131,9 +130,9 @@ int main(int argc, char** argv) {
         std::vector<double> window;
         for (int i = 0; i < rounds; ++i) {
             const QString out = dir.filePath("take *n.wav");
-            cpu.push_back(RunCpuSeconds(program.toStdString(),
-                                        {"/AR", "/P", "1", "/AX", "/OFILE", out.toStdString(),
-                                         "/OFFORM", name}));
+            cpu.push_back(RunCpuSeconds(
+                program.toStdString(),
+                {"/AR", "/P", "1", "/AX", "/OFILE", out.toStdString(), "/OFFORM", name}));
             QProcess child;
             child.start(QString::fromLocal8Bit(argv[0]),
                         {"--dialog", QString::fromStdString(name)});

@@ -6,8 +6,7 @@ namespace tw::bench {
 
 using wavein::CounterByte;
 
-bool CounterStreamCheck::Locate(const std::uint8_t* data, std::uint32_t n,
-                                std::uint64_t* offset) {
+bool CounterStreamCheck::Locate(const std::uint8_t* data, std::uint32_t n, std::uint64_t* offset) {
     // Each aligned group of four bytes is the little-endian index of the group; try every
     // alignment and keep the one whose next eight bytes agree.
     for (std::uint32_t a = 0; a < 4 && a + 4 <= n; ++a) {

@@ -27,8 +27,6 @@ MMRESULT LoggingWaveInService::Open(std::unique_ptr<wavein::WaveInDevice>* devic
     return result;
 }
 
-std::string LoggingWaveInService::ErrorText(MMRESULT result) {
-    return inner_->ErrorText(result);
-}
+std::string LoggingWaveInService::ErrorText(MMRESULT result) { return inner_->ErrorText(result); }
 
 }  // namespace tw::bench

@@ -8,9 +8,7 @@ double Ms(std::chrono::steady_clock::duration d) {
 }
 }  // namespace
 
-RestartLog::RestartLog() : created_(Clock::now()) {
-    restarts_.reserve(64);
-}
+RestartLog::RestartLog() : created_(Clock::now()) { restarts_.reserve(64); }
 
 void RestartLog::OnStop() {
     std::lock_guard lock(mutex_);

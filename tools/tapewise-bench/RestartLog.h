@@ -13,9 +13,9 @@
 namespace tw::bench {
 
 struct RestartRecord {
-    double atWallSeconds = 0;   // since the log was created
-    double stopToStartMs = 0;   // device stopped, not yet started again
-    double stopToQueueMs = 0;   // device stopped, or started with no buffer to fill
+    double atWallSeconds = 0;  // since the log was created
+    double stopToStartMs = 0;  // device stopped, not yet started again
+    double stopToQueueMs = 0;  // device stopped, or started with no buffer to fill
 };
 
 class RestartLog {
@@ -34,10 +34,10 @@ private:
     using Clock = std::chrono::steady_clock;
     const Clock::time_point created_;
     mutable std::mutex mutex_;
-    bool stopped_ = false;   // a Stop without a Start after it (mutex_)
-    bool restarted_ = false; // started after a Stop, no buffer queued yet (mutex_)
+    bool stopped_ = false;    // a Stop without a Start after it (mutex_)
+    bool restarted_ = false;  // started after a Stop, no buffer queued yet (mutex_)
     Clock::time_point stopAt_{};
-    RestartRecord current_;  // (mutex_)
+    RestartRecord current_;                // (mutex_)
     std::vector<RestartRecord> restarts_;  // (mutex_)
 };
 

@@ -27,8 +27,9 @@
 // how long until a buffer was queued at it again (the audio a real device loses).
 // The last line of the output is one line of key=value pairs:
 //   audio_s wall_s cpu_s cpu_ms_per_audio_s lost_pieces bytes_written peak_rss_kb
-//   position_bytes (recorded, without the start position) restarts restart_max_ms worst_buffer_ms vmrss_start_kb vmrss_end_kb
-//   counter_jumps counter_skipped_bytes (the last two with --input counter only)
+//   position_bytes (recorded, without the start position) restarts restart_max_ms worst_buffer_ms
+//   vmrss_start_kb vmrss_end_kb counter_jumps counter_skipped_bytes (the last two with --input
+//   counter only)
 // A bad argument or an engine failure ends the program with a message and exit code 2 or 1.
 
 #include <sys/resource.h>
@@ -57,9 +58,9 @@
 #include "platform/codec/CodecManager.h"
 #include "platform/prompt/MessageBoxes.h"
 #include "platform/wavein/TestWaveIn.h"
+#include "platform/wavein/WaveInFactory.h"
 #include "tools/tapewise-bench/CounterStreamCheck.h"
 #include "tools/tapewise-bench/LoggingWaveInService.h"
-#include "platform/wavein/WaveInFactory.h"
 #include "tools/tapewise-bench/RestartLog.h"
 
 namespace {
@@ -108,17 +109,18 @@ struct Options {
 };
 
 [[noreturn]] void Usage(const std::string& problem) {
-    std::fprintf(stderr,
-                 "tapewise-bench: %s\n"
-                 "usage: tapewise-bench --format F --seconds N [--speed S|max] "
-                 "[--mode fast|quality] [--input tone|counter|device|FILE] [--out PATH]\n"
-                 "       [--start-position BYTES] [--total-buff-time S] [--be-ready-time S] "
-                 "[--report-every S] [--priority 0|1|2]\n"
-                 "  F: pcm8/RATE/CH pcm16/RATE/CH ima/RATE/CH msadpcm/RATE/CH gsm/8000/1 "
-                 "alaw/RATE/CH mulaw/RATE/CH mp3/RATE/CH/KBITS mp2/RATE/CH/KBITS\n"
-                 "  --input device: the program's own input (the sound server's default source, or\n"
-                 "  ALSA's default), in real time\n",
-                 problem.c_str());
+    std::fprintf(
+        stderr,
+        "tapewise-bench: %s\n"
+        "usage: tapewise-bench --format F --seconds N [--speed S|max] "
+        "[--mode fast|quality] [--input tone|counter|device|FILE] [--out PATH]\n"
+        "       [--start-position BYTES] [--total-buff-time S] [--be-ready-time S] "
+        "[--report-every S] [--priority 0|1|2]\n"
+        "  F: pcm8/RATE/CH pcm16/RATE/CH ima/RATE/CH msadpcm/RATE/CH gsm/8000/1 "
+        "alaw/RATE/CH mulaw/RATE/CH mp3/RATE/CH/KBITS mp2/RATE/CH/KBITS\n"
+        "  --input device: the program's own input (the sound server's default source, or\n"
+        "  ALSA's default), in real time\n",
+        problem.c_str());
     std::exit(2);
 }
 
@@ -370,17 +372,20 @@ public:
 
     int Run() {
         // The recorder's position starts at the device's start position.
-        const std::uint64_t target = options_.startPosition + static_cast<std::uint64_t>(
-            std::llround(options_.seconds * recorder_->CaptureFormat()->nAvgBytesPerSec));
+        const std::uint64_t target =
+            options_.startPosition +
+            static_cast<std::uint64_t>(
+                std::llround(options_.seconds * recorder_->CaptureFormat()->nAvgBytesPerSec));
         const auto wallStart = std::chrono::steady_clock::now();
         const double cpuStart = CpuSeconds();
         const double converterStart = converterTask_ ? ThreadCpuSeconds(converterTask_) : -1;
         const long rssStartKb = StatusKb("VmRSS:");
-        std::printf("start vmrss_kb=%ld vmhwm_kb=%ld buffers=%u\n", rssStartKb,
-                    StatusKb("VmHWM:"), ring_.bufferCount);
+        std::printf("start vmrss_kb=%ld vmhwm_kb=%ld buffers=%u\n", rssStartKb, StatusKb("VmHWM:"),
+                    ring_.bufferCount);
         std::fflush(stdout);
-        auto nextReport = wallStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                          std::chrono::duration<double>(options_.reportEverySeconds));
+        auto nextReport =
+            wallStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double>(options_.reportEverySeconds));
 
         converter_->SetFileName(path_);
         converter_->RequestStart();
@@ -406,8 +411,8 @@ public:
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         const double cpu = CpuSeconds() - cpuStart;
-        const double audio = static_cast<double>(RecordedBytes()) /
-                             recorder_->CaptureFormat()->nAvgBytesPerSec;
+        const double audio =
+            static_cast<double>(RecordedBytes()) / recorder_->CaptureFormat()->nAvgBytesPerSec;
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         const double converterEnd = converterTask_ ? ThreadCpuSeconds(converterTask_) : -1;

@@ -9,7 +9,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <cstdlib>
 #include <set>
@@ -40,15 +39,15 @@ const QString kCannotRecord = QStringLiteral("  (cannot be recorded)");
 int RateRank(std::uint32_t rate) { return rate == 44100 ? 0 : 1; }
 
 void GroupByRate(std::vector<FormatRecord>& formats) {
-    std::stable_sort(formats.begin(), formats.end(), [](const FormatRecord& a,
-                                                       const FormatRecord& b) {
-        const auto x = a.Fields();
-        const auto y = b.Fields();
-        return std::make_tuple(RateRank(x.sampleRate), -std::int64_t(x.sampleRate), -x.channels,
-                               x.avgBytesPerSec) <
-               std::make_tuple(RateRank(y.sampleRate), -std::int64_t(y.sampleRate), -y.channels,
-                               y.avgBytesPerSec);
-    });
+    std::stable_sort(formats.begin(), formats.end(),
+                     [](const FormatRecord& a, const FormatRecord& b) {
+                         const auto x = a.Fields();
+                         const auto y = b.Fields();
+                         return std::make_tuple(RateRank(x.sampleRate), -std::int64_t(x.sampleRate),
+                                                -x.channels, x.avgBytesPerSec) <
+                                std::make_tuple(RateRank(y.sampleRate), -std::int64_t(y.sampleRate),
+                                                -y.channels, y.avgBytesPerSec);
+                     });
 }
 
 bool HasRateChoice(const std::vector<FormatRecord>& formats) {

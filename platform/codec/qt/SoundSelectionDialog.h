@@ -3,8 +3,8 @@
 // Format (the format tags), Attributes (the formats of the tag), OK and Cancel.
 // It starts at the request's name when that exists, else at its format when asked to, else
 // at the first name. With onlyRecordable it lists only formats whose capture format the
-// request's canRecord accepts. A tag opens at its entry nearest 44,100 Hz stereo 128 kbit/s. OK writes the chosen format and name into the request.
-// User-interface thread only.
+// request's canRecord accepts. A tag opens at its entry nearest 44,100 Hz stereo 128 kbit/s. OK
+// writes the chosen format and name into the request. User-interface thread only.
 
 #include <QDialog>
 #include <functional>

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "tests/RequireTools.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +14,7 @@
 #include "platform/codec/CodecResult.h"
 #include "platform/codec/CodecStream.h"
 #include "platform/codec/ConvertFaultInjection.h"
+#include "tests/RequireTools.h"
 #include "tests/platform/codec/CodecTestSupport.h"
 #include "tests/platform/profile/TempDir.h"
 
@@ -218,7 +217,7 @@ struct SameRateCase {
     std::uint16_t tag;
     std::uint32_t rate;
     std::uint16_t channels;
-    std::uint32_t avgBytes;  // 0: any
+    std::uint32_t avgBytes;   // 0: any
     const char* ffmpegCodec;  // with its options, "%d" the record's block align
 };
 
@@ -239,8 +238,8 @@ TEST_P(SameRate, PacketsAreThoseOfFfmpegForTheSameSamples) {
     std::uniform_int_distribution<int> noise(-3000, 3000);
     std::vector<std::uint8_t> input = MakeTone(capture, 3.7, 440, 0.4);
     for (std::size_t i = 0; i + 1 < input.size(); i += 2) {
-        const int v = std::clamp(static_cast<std::int16_t>(input[i] | input[i + 1] << 8) +
-                                     noise(random), -32768, 32767);
+        const int v = std::clamp(
+            static_cast<std::int16_t>(input[i] | input[i + 1] << 8) + noise(random), -32768, 32767);
         input[i] = static_cast<std::uint8_t>(v);
         input[i + 1] = static_cast<std::uint8_t>(v >> 8);
     }
@@ -261,7 +260,8 @@ TEST_P(SameRate, PacketsAreThoseOfFfmpegForTheSameSamples) {
     std::snprintf(codec, sizeof codec, c.ffmpegCodec, output.Fields().blockAlign);
     const std::string command = "ffmpeg -nostdin -v error -y -f s16le -ar " +
                                 std::to_string(c.rate) + " -ac " + std::to_string(c.channels) +
-                                " -i '" + raw + "' -map 0:a " + codec + " -f data '" + encoded + "'";
+                                " -i '" + raw + "' -map 0:a " + codec + " -f data '" + encoded +
+                                "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     std::ifstream in(encoded, std::ios::binary);
     const std::vector<std::uint8_t> theirs((std::istreambuf_iterator<char>(in)),

@@ -241,7 +241,8 @@ TEST_F(SoundSelection, NamesThatCannotBeRecordedAreListedMarkedAndCanBeRemoved) 
     EXPECT_EQ(dialog.CurrentName(), "Odd MP3");
     EXPECT_TRUE(dialog.CurrentProblem().contains("MPEG Layer-3, 100 kBit/s, 44,100 Hz, Stereo"))
         << dialog.CurrentProblem().toStdString();
-    EXPECT_TRUE(dialog.NameBox()->itemData(dialog.NameBox()->currentIndex(), Qt::ToolTipRole)
+    EXPECT_TRUE(dialog.NameBox()
+                    ->itemData(dialog.NameBox()->currentIndex(), Qt::ToolTipRole)
                     .toString()
                     .contains("no bit rate of 100 kBit/s"));
     // OK does not take it: it says why and stays open.

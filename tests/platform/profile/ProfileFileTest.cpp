@@ -207,12 +207,12 @@ TEST_F(ProfileFileTest, TemporariesOfEndedProcessesAreRemovedOthersKept) {
     const std::vector<Row> rows = {
         {"Tapewise.ini.new-" + ended + "-0", true},
         {"Tapewise.ini.new-" + ended + "-17", true},
-        {"Tapewise.ini.new-" + alive + "-0", false},   // a running writer's
-        {"Tapewise.ini.new-" + self + "-0", false},    // this process's own
-        {"Tapewise.ini.new-" + ended + "-", false},    // not a temporary's name
+        {"Tapewise.ini.new-" + alive + "-0", false},  // a running writer's
+        {"Tapewise.ini.new-" + self + "-0", false},   // this process's own
+        {"Tapewise.ini.new-" + ended + "-", false},   // not a temporary's name
         {"Tapewise.ini.new-" + ended + "-1x", false},
         {"Tapewise.ini.new--0", false},
-        {"Other.ini.new-" + ended + "-0", false},      // another file's
+        {"Other.ini.new-" + ended + "-0", false},  // another file's
         {"Tapewise.ini.new-" + ended + "-0.wav", false},
     };
     for (const Row& row : rows) WriteWholeFile(dir_.File(row.name), "partial");

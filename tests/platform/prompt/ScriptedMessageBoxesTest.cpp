@@ -11,8 +11,7 @@ TEST(ScriptedMessageBoxes, AnswersInOrderThenWithTheDefaultButton) {
     boxes.QueueAnswer(MsgAnswer::No);
     boxes.QueueAnswer(MsgAnswer::Cancel);
     EXPECT_EQ(boxes.Ask("c", "t1", MsgIcon::Question, MsgButtons::YesNo), MsgAnswer::No);
-    EXPECT_EQ(boxes.Ask("c", "t2", MsgIcon::Question, MsgButtons::YesNoCancel),
-              MsgAnswer::Cancel);
+    EXPECT_EQ(boxes.Ask("c", "t2", MsgIcon::Question, MsgButtons::YesNoCancel), MsgAnswer::Cancel);
     EXPECT_EQ(boxes.Ask("c", "t3", MsgIcon::Question, MsgButtons::YesNo), MsgAnswer::Yes);
     EXPECT_EQ(boxes.Ask("c", "t4", MsgIcon::Warning, MsgButtons::Ok), MsgAnswer::Ok);
     ASSERT_EQ(boxes.Count(), 4u);

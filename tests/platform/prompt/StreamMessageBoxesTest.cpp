@@ -19,8 +19,7 @@ struct AskCase {
 };
 
 void PrintTo(const AskCase& c, std::ostream* out) {
-    *out << "buttons " << static_cast<int>(c.buttons) << ", answer "
-         << static_cast<int>(c.answer);
+    *out << "buttons " << static_cast<int>(c.buttons) << ", answer " << static_cast<int>(c.answer);
 }
 
 class StreamMessageBoxesAsk : public testing::TestWithParam<AskCase> {};

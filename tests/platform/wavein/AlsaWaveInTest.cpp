@@ -33,11 +33,14 @@ protected:
         }
         const auto input = dir_ / "input.raw";
         std::ofstream(input, std::ios::binary)
-            .write(reinterpret_cast<const char*>(samples_.data()), static_cast<std::streamsize>(samples_.size()));
+            .write(reinterpret_cast<const char*>(samples_.data()),
+                   static_cast<std::streamsize>(samples_.size()));
         AlsaWaveInService::Options options;
         options.pcmNames = {"tapewise_file"};
-        options.extraConfig = "pcm.tapewise_file { type file slave.pcm \"null\" file \"/dev/null\" "
-                              "infile \"" + input.string() + "\" format \"raw\" }\n";
+        options.extraConfig =
+            "pcm.tapewise_file { type file slave.pcm \"null\" file \"/dev/null\" "
+            "infile \"" +
+            input.string() + "\" format \"raw\" }\n";
         service_ = std::make_unique<AlsaWaveInService>(options);
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -82,7 +85,8 @@ TEST(AlsaWaveIn, MissingDeviceGivesBadDeviceWithAlsasReason) {
     std::unique_ptr<WaveInDevice> device;
     ASSERT_EQ(service.Open(&device, 0, Pcm(8000, 1, 16), &event), MMSYSERR_BADDEVICEID);
     const std::string text = service.ErrorText(MMSYSERR_BADDEVICEID);
-    EXPECT_NE(text.find("Could not open capture device 'tapewise_missing' ("), std::string::npos) << text;
+    EXPECT_NE(text.find("Could not open capture device 'tapewise_missing' ("), std::string::npos)
+        << text;
     EXPECT_EQ(service.Open(&device, 1, Pcm(8000, 1, 16), &event), MMSYSERR_BADDEVICEID)
         << "only one device listed";
     EXPECT_EQ(service.PcmName(kWaveMapper), "default");

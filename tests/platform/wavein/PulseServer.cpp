@@ -40,7 +40,8 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
         const std::string entry = *e;
         bool replaced = false;
         for (const std::string& add : env) {
-            if (entry.compare(0, add.find('=') + 1, add, 0, add.find('=') + 1) == 0) replaced = true;
+            if (entry.compare(0, add.find('=') + 1, add, 0, add.find('=') + 1) == 0)
+                replaced = true;
         }
         if (!replaced) envText.push_back(entry);
     }
@@ -122,17 +123,25 @@ bool PulseServer::Start(const std::vector<std::string>& modules, std::string* wh
     std::filesystem::permissions(folder_ + "/run", std::filesystem::perms::owner_all);
     const std::string socket = folder_ + "/run/native";
     address_ = "unix:" + socket;
-    std::vector<std::string> argv = {program, "-n", "--daemonize=no", "--exit-idle-time=-1",
-                                     "--use-pid-file=no", "--log-target=stderr",
-                                     "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket};
+    std::vector<std::string> argv = {
+        program,
+        "-n",
+        "--daemonize=no",
+        "--exit-idle-time=-1",
+        "--use-pid-file=no",
+        "--log-target=stderr",
+        "-L",
+        "module-native-protocol-unix auth-anonymous=1 socket=" + socket};
     for (const std::string& m : modules) {
         argv.push_back("-L");
         argv.push_back(m);
     }
     const std::string log = folder_ + "/server.log";
-    pid_ = Spawn(argv, {"HOME=" + folder_ + "/home", "XDG_RUNTIME_DIR=" + folder_ + "/run",
-                        "XDG_CONFIG_HOME=" + folder_ + "/home/.config", "DBUS_SESSION_BUS_ADDRESS=disabled:"},
-                 log);
+    pid_ = Spawn(
+        argv,
+        {"HOME=" + folder_ + "/home", "XDG_RUNTIME_DIR=" + folder_ + "/run",
+         "XDG_CONFIG_HOME=" + folder_ + "/home/.config", "DBUS_SESSION_BUS_ADDRESS=disabled:"},
+        log);
     if (pid_ <= 0) {
         *why = "cannot start pulseaudio";
         return false;
@@ -149,7 +158,8 @@ bool PulseServer::Start(const std::vector<std::string>& modules, std::string* wh
         }
         std::vector<PulseWaveInService::Source> sources;
         std::string error;
-        if (access(socket.c_str(), F_OK) == 0 && PulseWaveInService::ListSources(&sources, &error)) {
+        if (access(socket.c_str(), F_OK) == 0 &&
+            PulseWaveInService::ListSources(&sources, &error)) {
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -166,10 +176,9 @@ std::string PulseServer::Pactl(const std::vector<std::string>& args, bool* ok) {
 
 std::string PulseServer::Run(const std::vector<std::string>& argv, bool* ok) {
     const std::string out = folder_ + "/run.out";
-    const pid_t pid = Spawn(argv,
-                            {"PULSE_SERVER=" + address_, "HOME=" + folder_ + "/home",
-                             "TAPEWISE_TEST_INPUT="},
-                            out);
+    const pid_t pid = Spawn(
+        argv, {"PULSE_SERVER=" + address_, "HOME=" + folder_ + "/home", "TAPEWISE_TEST_INPUT="},
+        out);
     int status = -1;
     if (pid > 0) waitpid(pid, &status, 0);
     if (ok) *ok = pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;

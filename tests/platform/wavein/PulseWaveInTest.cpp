@@ -3,7 +3,6 @@
 // there, a source that goes away while recording, and the fall-back to ALSA without a server.
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,7 +50,8 @@ protected:
         const std::uint32_t count = service_.DeviceCount();
         for (std::uint32_t id = 0; id < count; ++id) {
             std::string name;
-            if (service_.ProductName(id, &name) == MMSYSERR_NOERROR && name == description) return id;
+            if (service_.ProductName(id, &name) == MMSYSERR_NOERROR && name == description)
+                return id;
         }
         ADD_FAILURE() << "no source described '" << description << "'";
         return kWaveMapper - 1;
@@ -111,8 +111,9 @@ TEST_F(PulseWaveIn, ListsEverySourceByDescriptionWithTheMonitor) {
         names.push_back(name);
         keys.push_back(key);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"Monitor of Speakers", "Built-in Audio Analog Stereo",
-                                               "USB Microphone", "Line In"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Monitor of Speakers", "Built-in Audio Analog Stereo",
+                                        "USB Microphone", "Line In"}));
     EXPECT_EQ(keys, (std::vector<std::string>{"speakers.monitor", "builtin", "usb", "line"}));
     std::string name;
     EXPECT_EQ(service_.ProductName(count, &name), MMSYSERR_BADDEVICEID);
@@ -214,7 +215,8 @@ TEST_F(PulseWaveIn, ASourceThatIsGoneIsNamedAtTheOpen) {
 TEST_F(PulseWaveIn, ASourceUnloadedWhileRecordingFailsTheDeviceForGood) {
     sync::Event event;
     std::unique_ptr<WaveInDevice> device;
-    const MMRESULT opened = service_.Open(&device, IdOf("USB Microphone"), Pcm(44100, 1, 16), &event);
+    const MMRESULT opened =
+        service_.Open(&device, IdOf("USB Microphone"), Pcm(44100, 1, 16), &event);
     ASSERT_EQ(opened, MMSYSERR_NOERROR) << service_.ErrorText(opened);
     Buffers buffers(4, 882000);  // ten seconds each: the later ones are still queued at the unload
     for (WAVEHDR& h : buffers.headers) {
@@ -232,8 +234,9 @@ TEST_F(PulseWaveIn, ASourceUnloadedWhileRecordingFailsTheDeviceForGood) {
     EXPECT_LT(buffers.headers.back().dwBytesRecorded, 882000u) << "the unload came while recording";
     const MMRESULT added = device->AddBuffer(&buffers.headers[0]);
     EXPECT_EQ(added, MMSYSERR_NODRIVER);
-    EXPECT_NE(service_.ErrorText(added).find("The audio input 'USB Microphone' is no longer available"),
-              std::string::npos)
+    EXPECT_NE(
+        service_.ErrorText(added).find("The audio input 'USB Microphone' is no longer available"),
+        std::string::npos)
         << service_.ErrorText(added);
     EXPECT_EQ(device->Start(), MMSYSERR_NODRIVER);
     EXPECT_EQ(device->Reset(), MMSYSERR_NOERROR);

@@ -37,7 +37,8 @@ TEST(TestInputSpec, ParsesEveryForm) {
         {"tone:1000", true, TestInputSpec::Kind::Tone, 1000, 1, false, ""},
         {"tone:250.5,speed=20", true, TestInputSpec::Kind::Tone, 250.5, 20, false, ""},
         {"counter,speed=max", true, TestInputSpec::Kind::Counter, 440, 1, true, ""},
-        {"file:/tmp/a,b.wav,speed=3", true, TestInputSpec::Kind::File, 440, 3, false, "/tmp/a,b.wav"},
+        {"file:/tmp/a,b.wav,speed=3", true, TestInputSpec::Kind::File, 440, 3, false,
+         "/tmp/a,b.wav"},
         {"", false, {}, 0, 0, false, ""},
         {"tone:", false, {}, 0, 0, false, ""},
         {"tone:abc", false, {}, 0, 0, false, ""},
@@ -89,7 +90,8 @@ TEST_F(TestInput, CounterBytesTellTheirStreamOffset) {
     ASSERT_TRUE(WaitDone(event_, buffers.headers[2]));
     for (std::size_t b = 0; b < 3; ++b) {
         for (std::uint32_t i = 0; i < 1001; ++i) {
-            ASSERT_EQ(buffers.memory[b][i], CounterByte(b * 1001 + i)) << "buffer " << b << " byte " << i;
+            ASSERT_EQ(buffers.memory[b][i], CounterByte(b * 1001 + i))
+                << "buffer " << b << " byte " << i;
         }
     }
 }
@@ -215,11 +217,13 @@ protected:
     std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
         const auto path = dir_ / name;
         std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
         return path.string();
     }
     static std::vector<std::uint8_t> Wav(std::uint16_t channels, std::uint32_t rate,
-                                         std::uint16_t bits, const std::vector<std::uint8_t>& data) {
+                                         std::uint16_t bits,
+                                         const std::vector<std::uint8_t>& data) {
         std::vector<std::uint8_t> out;
         auto put = [&](std::uint32_t v, int n) {
             for (int i = 0; i < n; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -228,10 +232,19 @@ protected:
             for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(t[i]));
         };
         const std::uint16_t align = channels * bits / 8;
-        tag("RIFF"); put(36 + static_cast<std::uint32_t>(data.size()), 4); tag("WAVE");
-        tag("fmt "); put(16, 4); put(1, 2); put(channels, 2); put(rate, 4); put(rate * align, 4);
-        put(align, 2); put(bits, 2);
-        tag("data"); put(static_cast<std::uint32_t>(data.size()), 4);
+        tag("RIFF");
+        put(36 + static_cast<std::uint32_t>(data.size()), 4);
+        tag("WAVE");
+        tag("fmt ");
+        put(16, 4);
+        put(1, 2);
+        put(channels, 2);
+        put(rate, 4);
+        put(rate * align, 4);
+        put(align, 2);
+        put(bits, 2);
+        tag("data");
+        put(static_cast<std::uint32_t>(data.size()), 4);
         out.insert(out.end(), data.begin(), data.end());
         return out;
     }
@@ -269,7 +282,8 @@ TEST_F(TestInputFile, ReadsTheFileAsItRecordsAndFailsLoudlyWhenItGoesAway) {
     // More than one 10 ms chunk of a stereo 16-bit file, not a multiple of it: the data runs
     // on across the file's end and the chunk boundaries.
     std::vector<std::uint8_t> data(4 * 1234);
-    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 31 + i / 256);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<std::uint8_t>(i * 31 + i / 256);
     const std::string path = Write("in.wav", Wav(2, 44100, 16, data));
     Open("file:" + path + ",speed=max", Pcm(44100, 2, 16));
     Buffers buffers(2, 3 * 4 * 1234 + 400);

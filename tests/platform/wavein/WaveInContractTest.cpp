@@ -41,7 +41,8 @@ protected:
         service_ = GetParam().make();
         const MMRESULT result = service_->Open(&device_, 0, Pcm(8000, 1, 16), &event_);
         if (result != MMSYSERR_NOERROR && GetParam().name == "AlsaNull") {
-            GTEST_SKIP() << "libasound cannot open its null device: " << service_->ErrorText(result);
+            GTEST_SKIP() << "libasound cannot open its null device: "
+                         << service_->ErrorText(result);
         }
         ASSERT_EQ(result, MMSYSERR_NOERROR) << service_->ErrorText(result);
         EXPECT_TRUE(event_.IsSet()) << "the open is signalled";
