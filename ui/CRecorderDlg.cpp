@@ -991,14 +991,14 @@ void CRecorderDlg::RefreshSource() {
     sourceMissing_ = choice.missing ? choice.name : std::string();
     const int device = choice.position;
     ring_.device = device;
-    if (choice.missing) {
-        SetText(kIdSource, choice.name);
-    } else if (device == 0) {
+    // A device that is not connected shows under its stored name, as a listed one does.
+    if (device == 0 && !choice.missing) {
         SetText(kIdSource, CAudioSourceDlg::AnyDeviceText().toStdString());
-    } else if (device > 0 && !choice.name.empty()) {
+    } else if (choice.missing || (device > 0 && !choice.name.empty())) {
         SetText(kIdSource, choice.name);
     }
 }
+
 void CRecorderDlg::StartMixer() {
     std::string path = GetStringItem(item::MixerPath);
     std::string args = GetStringItem(item::MixerArg);
