@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (arguments.size() > 64) return 0;
 
     tw::ScriptedMessageBoxes boxes;
-    const tw::CCommandLineOptions options(arguments, boxes, nullptr);
+    const tw::CCommandLineOptions options(arguments, boxes, nullptr, nullptr);
     const bool clear = options.OutputFileName.empty() && options.OutputFormatName.empty() &&
                        options.Period == 0 && options.AutoRecord == 0 && options.AutoExit == 0 &&
                        options.Overwrite == 0 && options.StartMinimized == 0 &&

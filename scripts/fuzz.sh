@@ -55,7 +55,7 @@ for name in "${targets[@]}"; do
     echo "fuzz.sh: $name for $seconds s" >&2
     if ! "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -max_len=65536 -print_final_stats=1 -artifact_prefix="$build/findings/$name-" \
-        "$corpus" ${seeds:+"$seeds"} 2>"$build/fuzz-$name.log"; then
+        "$corpus" ${seeds:+"$seeds"} >"$build/fuzz-$name.out" 2>"$build/fuzz-$name.log"; then
         tail -n 60 "$build/fuzz-$name.log" >&2
         echo "fuzz.sh: $name found a fault; the input is in $build/findings/" >&2
         status=1

@@ -49,7 +49,8 @@ long=600
 # for the same record (the ADPCM block size, the trellis and LAME quality of the mode).
 ffmpeg_codec() {
     local family="$1" rate="$2" channels="$3" kbits="${4:-}" trellis level
-    if [ "$mode" = quality ]; then trellis=1; level=3; else trellis=0; level=9; fi
+    trellis=0  # Tapewise runs the ADPCM encoders without trellis search in both modes
+    if [ "$mode" = quality ]; then level=3; else level=9; fi
     # IMA and MS ADPCM blocks as the ADPCM formats are listed: 256 bytes per channel for
     # every 11025 Hz (at 44100 Hz stereo 2048 bytes).
     local per=$((rate / 11025)); [ "$per" -lt 1 ] && per=1

@@ -26,11 +26,13 @@ constexpr int kMp3RatesMpeg2[] = {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 12
 constexpr int kMp2RatesMpeg1[] = {32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384};
 
 // Quality mode must still run 20 times faster than real time on one core (tools/codec-bench
-// measures it). ADPCM trellis level 1 costs about 0.012 CPU s per audio second; higher levels
-// cost many times more for about a decibel. LAME's level 2 came to 0.03-0.047 s here, too
-// close to the limit, so quality mode keeps LAME's own default level 3 (0.015-0.025 s);
-// fast mode takes its fastest level 9.
-constexpr int kAdpcmQualityTrellis = 1;
+// measures it). LAME's level 2 came to 0.03-0.047 s per audio second here, too close to the
+// limit, so quality mode keeps LAME's own default level 3 (0.015-0.025 s); fast mode takes its
+// fastest level 9.
+// The ADPCM encoders run without trellis search in both modes: libavcodec 59's trellis search
+// (level 1) reads through a null pointer on some audio (found by the codec stream fuzzer with
+// IMA ADPCM, 8 kHz mono, quality mode), which would end a long recording with a crash; it
+// gained about a decibel.
 constexpr int kLameQualityLevel = 3;
 constexpr int kLameFastLevel = 9;
 
@@ -145,7 +147,7 @@ void ConfigureEncoder(AVCodecContext& ctx, const EncoderSetup& setup, StreamMode
     switch (setup.kind) {
         case DriverKind::Adpcm:
             av_opt_set_int(ctx.priv_data, "block_size", setup.blockBytes, 0);
-            ctx.trellis = fast ? 0 : kAdpcmQualityTrellis;
+            ctx.trellis = 0;
             break;
         case DriverKind::Mp3:
             ctx.compression_level = fast ? kLameFastLevel : kLameQualityLevel;
