@@ -283,7 +283,7 @@ std::vector<QString> Texts(const QMenu& menu) {
 }
 
 TEST_F(TrayClickTest, RightClickOnTheIconOpensTheRecordingMenuWhileTheWindowIsShown) {
-    RunWindow(2, [this](Dlg& dlg) {
+    RunWindow(2, [](Dlg& dlg) {
         ASSERT_TRUE(WaitUntil([&] { return Geometry(dlg.winId()).viewable; }, kDeadlineMs))
             << "the window never came on screen";
         const std::vector<QString> recordingMenu = Texts(*dlg.BuildPopupMenu(false));
