@@ -88,7 +88,8 @@ struct Listener final : RecordingListener {
     void StartCountdown(int mode) override { countdownMode = mode; }
     void CancelCountdown() override { ++countdownsCancelled; }
     void ExitNow() override { ++exits; }
-    int started = 0, stopsBegun = 0, ended = 0, rebuilds = 0, periodsEnded = 0;
+    void RingFailed() override { ++ringFailures; }
+    int started = 0, stopsBegun = 0, ended = 0, rebuilds = 0, periodsEnded = 0, ringFailures = 0;
     int countdownMode = 0, countdownsCancelled = 0, exits = 0;
 };
 
@@ -245,6 +246,40 @@ TEST_F(RecordingControllerTest, RingSizesFromTheSettingsAndTheirLimits) {
     EXPECT_EQ(controller_->MsPerBuffer(), 1000u);
     EXPECT_NE(controller_->RebuildEngine({-7, 0}), 0);
     EXPECT_EQ(ring_.headers, nullptr);
+}
+
+// A ring larger than the recorder can be given (200,002 one-second buffers of 8,000 bytes,
+// past its 1 GiB limit): said once per attempt, both workers stay stopped, Record starts
+// nothing and prepares no file, and a ring of a usable size records again.
+TEST_F(RecordingControllerTest, ARingTheRecorderRefusesIsReportedAndNothingRecords) {
+    Make("counter,speed=max");
+    const RecordingController::RingSize usable = size_;
+    size_ = {200000, 0};
+    EXPECT_EQ(controller_->RebuildEngine(size_), -1);
+    EXPECT_EQ(listener_.ringFailures, 1);
+    EXPECT_FALSE(controller_->EngineReady());
+    EXPECT_EQ(ring_.headers, nullptr);
+    bool prepared = false;
+    EXPECT_FALSE(controller_->Record(size_, [&]() -> std::optional<std::string> {
+        prepared = true;
+        return (dir_ / "refused.wav").string();
+    }));
+    EXPECT_FALSE(prepared) << "a file was prepared for a ring that does not exist";
+    EXPECT_EQ(listener_.ringFailures, 2);
+    EXPECT_EQ(controller_->CurrentState(), State::Idle);
+    EXPECT_EQ(OpenDevices(), 0);
+
+    size_ = usable;
+    ASSERT_TRUE(Record("after.wav"));
+    EXPECT_TRUE(controller_->EngineReady());
+    ASSERT_TRUE(PumpUntil(State::Recording));
+    Pump(200);
+    controller_->StopPress(size_);
+    ASSERT_TRUE(PumpUntil(State::Idle));
+    const auto data = WaveData((dir_ / "after.wav").string());
+    EXPECT_GT(data.size(), 0u);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        ASSERT_EQ(data[i], wavein::CounterByte(i)) << "byte " << i;
 }
 
 TEST_F(RecordingControllerTest, RandomSequencesKeepEveryRecordingWhole) {
