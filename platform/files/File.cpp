@@ -106,11 +106,18 @@ int File::OpenNew(const std::string& path, int extraFlags) {
 
 int File::LockExclusive() {
     if (fd_ < 0) return EBADF;
-    int r;
-    do {
-        r = ::flock(fd_, LOCK_EX | LOCK_NB);
-    } while (r != 0 && errno == EINTR);
-    return r != 0 ? errno : 0;
+    // A check by another run (IsLockedByOther) takes the lock shared and gives it back at
+    // once; failing then would leave a recording unmarked, free for another run to replace.
+    constexpr int kTries = 2000;  // 1 ms apart
+    for (int tries = 0;; ++tries) {
+        int r;
+        do {
+            r = ::flock(fd_, LOCK_EX | LOCK_NB);
+        } while (r != 0 && errno == EINTR);
+        if (r == 0) return 0;
+        if (errno != EWOULDBLOCK || tries == kTries) return errno;
+        ::usleep(1000);
+    }
 }
 
 int File::Duplicate(File& copy) const {

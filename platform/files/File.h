@@ -41,9 +41,11 @@ public:
 
     bool IsOpen() const { return fd_ >= 0; }
 
-    // Takes the file's exclusive advisory lock (flock) without waiting: EWOULDBLOCK when
-    // another open of the file holds a lock. Held until every duplicate of this descriptor is
-    // closed. Recordings hold it so that another run can tell a file is being recorded.
+    // Takes the file's exclusive advisory lock (flock). Another run's check whether the file
+    // is being recorded holds a shared lock for a moment: that is waited out (for up to two
+    // seconds); EWOULDBLOCK when another open still holds a lock then. Held until every
+    // duplicate of this descriptor is closed. Recordings hold it so that another run can tell
+    // a file is being recorded.
     int LockExclusive();
 
     // A second descriptor for the same open file (sharing position and lock) into `copy`,
