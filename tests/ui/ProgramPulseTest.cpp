@@ -67,8 +67,7 @@ TEST_F(ProgramPulse, ASourceUnloadedWhileRecordingEndsTheRunWithOneMessageAndAWh
     const std::string message = "The audio input 'USB Microphone' is no longer available";
     const auto first = said.find(message);
     ASSERT_NE(first, std::string::npos) << said;
-    EXPECT_EQ(said.find(message, first + 1), std::string::npos) << "said more than once:\n"
-                                                                << said;
+    EXPECT_EQ(said.find(message, first + 1), std::string::npos) << "said more than once:\n" << said;
     EXPECT_EQ(said.find("is not connected"), std::string::npos) << said;
 
     const std::vector<std::uint8_t> bytes = ReadBytes(Path("take.wav"));
