@@ -1,7 +1,8 @@
 // The program recording from a PulseAudio server of the test's own, windowless as a timer
 // starts it: a source that goes away in the middle of the recording (its module unloaded, as
 // an unplugged USB microphone goes) ends the run with one message naming the input, status 1,
-// and a whole WAV file with everything recorded until then.
+// and a whole WAV file with everything recorded until then; one gone before the start is named
+// and nothing is recorded.
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,20 @@ TEST_F(ProgramPulse, ASourceUnloadedWhileRecordingEndsTheRunWithOneMessageAndAWh
     EXPECT_NEAR(probe->seconds, static_cast<double>(data->size) / kSecond, 0.001)
         << "ffprobe's duration is not the header's";
     EXPECT_EQ(DecodeProblems(Path("take.wav")), QString());
+}
+
+// The input kept by its name was unplugged since: the run says so, by that name, and records
+// nothing, not even from the source that now has the stored position.
+TEST_F(ProgramPulse, AStoredInputThatIsGoneIsNamedAndNothingIsRecorded) {
+    WriteSettings("[Others]\nRecordingDevice=1\nRecordingDeviceName=alsa_input.usb-gone\n");
+    Start({"/AR", "/P", "5", "/AX", "/OFILE", "take.wav", "/OFFORM", "CD quality"});
+    ASSERT_EQ(Finish(), 1) << "-1: it hung\n" << stderr_.toStdString();
+    EXPECT_TRUE(stderr_.contains("The audio input 'alsa_input.usb-gone' is not connected."))
+        << stderr_.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Path("take.wav")));
+    EXPECT_TRUE(Settings().contains("RecordingDeviceName=alsa_input.usb-gone"))
+        << "the choice is kept for when the input is back\n"
+        << Settings().toStdString();
 }
 
 }  // namespace
