@@ -991,11 +991,10 @@ void CRecorderDlg::RefreshSource() {
     sourceMissing_ = choice.missing ? choice.name : std::string();
     const int device = choice.position;
     ring_.device = device;
-    if (choice.missing) {
-        SetText(kIdSource, choice.name);
-    } else if (device == 0) {
+    // A missing device has position -1: it is shown by its stored name.
+    if (device == 0) {
         SetText(kIdSource, CAudioSourceDlg::AnyDeviceText().toStdString());
-    } else if (device > 0 && !choice.name.empty()) {
+    } else if (choice.missing || (device > 0 && !choice.name.empty())) {
         SetText(kIdSource, choice.name);
     }
 }
