@@ -2,6 +2,8 @@
 
 #include <pulse/rtclock.h>
 
+#include "platform/sync/Priority.h"
+
 namespace tw::wavein {
 namespace {
 
@@ -34,12 +36,20 @@ void PulseSession::ContextState(pa_context*, void* self) {
     static_cast<PulseSession*>(self)->Signal();
 }
 
-bool PulseSession::Connect(const std::string& clientName, std::string* error) {
+void PulseSession::LearnLoopThread(pa_mainloop_api*, void* self) {
+    auto* session = static_cast<PulseSession*>(self);
+    session->loopThreadId_ = sync::CurrentThreadId();
+    session->Signal();
+}
+
+bool PulseSession::Connect(const std::string& clientName, std::string* error,
+                           const std::string& threadName) {
     loop_ = pa_threaded_mainloop_new();
     if (!loop_) {
         *error = "Could not create the sound server connection's main loop.";
         return false;
     }
+    if (!threadName.empty()) pa_threaded_mainloop_set_name(loop_, threadName.c_str());
     context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), clientName.c_str());
     if (!context_) {
         *error = "Could not create the sound server connection.";
@@ -56,10 +66,12 @@ bool PulseSession::Connect(const std::string& clientName, std::string* error) {
     }
     running_ = true;
     Lock();
+    // The loop's thread tells its id from inside the loop; it answers before the server does.
+    pa_mainloop_api_once(pa_threaded_mainloop_get_api(loop_), &PulseSession::LearnLoopThread, this);
     const bool answered = WaitUntil(
         [this] {
-            return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) ||
-                   pa_context_get_state(context_) == PA_CONTEXT_READY;
+            return loopThreadId_ != 0 && (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) ||
+                                          pa_context_get_state(context_) == PA_CONTEXT_READY);
         },
         kAnswerMs);
     const bool ready = pa_context_get_state(context_) == PA_CONTEXT_READY;

@@ -7,6 +7,7 @@
 // client configuration); a server that is not running is never started for us.
 
 #include <pulse/pulseaudio.h>
+#include <sys/types.h>
 
 #include <functional>
 #include <string>
@@ -21,8 +22,10 @@ public:
     PulseSession& operator=(const PulseSession&) = delete;
 
     // Connects and waits until the server answers (or refuses). False with *error set when no
-    // server answers.
-    bool Connect(const std::string& clientName, std::string* error);
+    // server answers. `threadName` (at most 15 characters; empty: libpulse's own) names the
+    // loop's thread, as top -H shows it.
+    bool Connect(const std::string& clientName, std::string* error,
+                 const std::string& threadName = {});
 
     pa_threaded_mainloop* Loop() const { return loop_; }
     pa_context* Context() const { return context_; }
@@ -33,6 +36,8 @@ public:
     void Wait() { pa_threaded_mainloop_wait(loop_); }
     void Signal() { pa_threaded_mainloop_signal(loop_, 0); }
     bool InLoopThread() const { return loop_ && pa_threaded_mainloop_in_thread(loop_); }
+    // The kernel id of the loop's thread once connected; 0 before.
+    pid_t LoopThreadId() const { return loopThreadId_; }
 
     // Loop locked: waits until `operation` is no longer running, then releases it. False
     // for a null operation (the request could not be sent) and when the server does not
@@ -52,10 +57,12 @@ public:
 
 private:
     static void ContextState(pa_context* context, void* self);
+    static void LearnLoopThread(pa_mainloop_api* api, void* self);
 
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
     bool running_ = false;
+    pid_t loopThreadId_ = 0;
 };
 
 }  // namespace tw::wavein

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/sync/Event.h"
+#include "platform/sync/Priority.h"
 
 namespace tw::wavein {
 namespace {
@@ -43,7 +44,7 @@ MMRESULT PulseWaveInDevice::Open(const std::string& sourceName, const std::strin
     std::unique_ptr<PulseWaveInDevice> opened(
         new PulseWaveInDevice(sourceName, description, format, event));
     std::string error;
-    if (!opened->session_.Connect("Tapewise", &error)) {
+    if (!opened->session_.Connect("Tapewise", &error, "tw-capture")) {
         SetLastFailure(MMSYSERR_NODRIVER, error);
         return MMSYSERR_NODRIVER;
     }
@@ -87,6 +88,11 @@ MMRESULT PulseWaveInDevice::Close() {
     DisconnectLocked();
     session_.Unlock();
     return MMSYSERR_NOERROR;
+}
+
+void PulseWaveInDevice::SetCapturePriority(int nice) {
+    const pid_t id = session_.LoopThreadId();
+    if (id != 0 && sync::ThreadNice(id) != nice) sync::SetThreadNice(id, nice);
 }
 
 std::string PulseWaveInDevice::Shown() const {

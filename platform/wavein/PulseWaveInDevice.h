@@ -36,6 +36,8 @@ public:
     ~PulseWaveInDevice() override;
 
     MMRESULT Close() override;
+    // The connection's main-loop thread is the capture thread.
+    void SetCapturePriority(int nice) override;
     std::uint32_t OverrunCount() const override {
         return overruns_.load(std::memory_order_relaxed);
     }

@@ -7,9 +7,13 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/CRecordThread.h"
@@ -18,6 +22,7 @@
 #include "formats/WaveFormat.h"
 #include "platform/prompt/ScriptedMessageBoxes.h"
 #include "platform/sync/Event.h"
+#include "platform/sync/Priority.h"
 #include "platform/sync/Thread.h"
 #include "platform/wavein/TestWaveIn.h"
 #include "tests/support/Wait.h"
@@ -115,6 +120,17 @@ public:
     std::atomic<int> draws{0};
 };
 
+// The nice value of the device's capture thread ("tw-capture"), or nullopt while there is none.
+inline std::optional<int> CaptureThreadNice() {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name == "tw-capture") return sync::ThreadNice(std::stoi(task.path().filename()));
+    }
+    return std::nullopt;
+}
+
 class RecorderFixture : public ::testing::Test {
 protected:
     // 8 kHz 8-bit mono: 8000-byte buffers of one second.
@@ -176,6 +192,29 @@ protected:
     std::size_t Queued() const {
         return control_->Calls(wavein::WaveInCall::AddBuffer) -
                control_->Failures(wavein::WaveInCall::AddBuffer);
+    }
+    // A recording in progress, with a device that has a capture thread: each priority change
+    // of the recording thread reaches the capture thread within a few buffers. Stops the
+    // recording; false when this process may not raise a thread's priority (nothing checked).
+    bool CaptureThreadFollowsThePriority() {
+        EXPECT_TRUE(CaptureThreadNice().has_value()) << "no capture thread";
+        for (const int priority : {2, 1, 0}) {
+            SCOPED_TRACE("priority " + std::to_string(priority));
+            EXPECT_EQ(recorder_->SetPriority(priority), 0);
+            const int wanted = sync::ThreadNice(recorder_->ThreadId());
+            if (priority == 2 && wanted == 0) {
+                StopRecording();
+                return false;
+            }
+            const std::size_t taken = consumer_->Bytes().size();
+            EXPECT_TRUE(consumer_->WaitUntil([&] {
+                return consumer_->ByteCountLocked() >= taken + 3 * ring_.bufferSize &&
+                       CaptureThreadNice() == std::optional<int>(wanted);
+            })) << "capture thread at "
+                << CaptureThreadNice().value_or(99) << ", wanted " << wanted;
+        }
+        StopRecording();
+        return true;
     }
     static bool IsCounterStream(const std::vector<std::uint8_t>& bytes, std::uint64_t offset = 0) {
         for (std::size_t i = 0; i < bytes.size(); ++i) {

@@ -1,6 +1,7 @@
 // The recording thread on a real PulseAudio server of the test's own: a source unloaded in the
 // middle of a recording (as an unplugged USB microphone goes away) is reported once, by name,
-// the recording stops, and everything recorded before reaches the converter.
+// the recording stops, and everything recorded before reaches the converter; the connection's
+// capture thread runs at the recording thread's priority.
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,19 @@ TEST_F(RecordThreadPulse, ASourceUnloadedWhileRecordingIsReportedOnceByNameAndTh
     ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->ByteCountLocked() >= position; }));
     EXPECT_EQ(consumer_->Bytes().size(), position) << "every recorded byte reached the converter";
     EXPECT_EQ(boxes_.Count(), 1u);
+}
+
+// libpulse's main-loop thread feeds the recording thread: it follows its priority, also when
+// that changes in the middle of a recording.
+TEST_F(RecordThreadPulse, TheCaptureThreadRunsAtTheRecordingThreadsPriority) {
+    Make(std::make_shared<wavein::PulseWaveInService>(), 4);
+    ring_.device = 1;
+    StartRecording();
+    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->TakenLocked() >= 1; }));
+    if (!CaptureThreadFollowsThePriority()) {
+        GTEST_SKIP() << "this process may not raise a thread's priority";
+    }
+    EXPECT_EQ(boxes_.Count(), 0u);
 }
 
 }  // namespace
