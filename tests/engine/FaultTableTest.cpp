@@ -198,14 +198,10 @@ std::vector<FaultRow> Rows() {
             [](FaultContext& c) { std::filesystem::remove_all(c.folder); },
             "Tapewise - OutFileClose", ENOENT, FileAfter::None),
     };
-    // The file system fills up: a real small tmpfs where one can be mounted, otherwise (and
-    // always in the second row) the injected full disk.
+    // The file system fills up: a real small tmpfs (the row is skipped where none can be
+    // mounted), and in the second row the injected full disk.
     FaultRow full = FileRow(
-        "DiskFillsUp",
-        [](FaultContext& c) {
-            if (!c.onTmpfs) files::InjectWriteFault(ENOSPC, 5ull * c.bufferSize / 2);
-        },
-        "Tapewise - OutFileWrite", ENOSPC);
+        "DiskFillsUp", [](FaultContext&) {}, "Tapewise - OutFileWrite", ENOSPC);
     full.smallDisk = true;
     full.untilReported = true;
     rows.push_back(full);
@@ -404,7 +400,8 @@ TEST_P(FaultTable, RightReportCleanStopFlushedDataKeptAndRecordsAgain) {
     std::string folder = dir_.File("rec");
     if (row.smallDisk) {
         small.emplace(256u << 10);
-        if (small->IsMounted()) folder = small->Path();
+        if (!small->IsMounted()) GTEST_SKIP() << "cannot mount a small tmpfs: " << small->Error();
+        folder = small->Path();
     }
     std::filesystem::create_directories(folder);
     const std::string path = folder + "/take.wav";
