@@ -28,6 +28,7 @@
 #include "platform/files/FaultInjection.h"
 #include "platform/wavein/TestInputControl.h"
 #include "tests/engine/ConvertTestSupport.h"
+#include "tests/support/Wait.h"
 
 namespace tw::testing {
 namespace {
@@ -233,17 +234,6 @@ std::vector<std::string> DescriptorsUnder(const std::string& folder) {
     return found;
 }
 
-// Looks at `condition` every 10 ms until it holds (true) or 10 s passed (false): for what the
-// kernel finishes on its own, such as removing an ended thread from the task list.
-bool Eventually(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 // Runs `work` on its own thread and fails (ending the process, since the work cannot be
 // abandoned) when it does not finish within `timeoutMs`.
 void WithinDeadline(const char* what, std::uint32_t timeoutMs, std::function<void()> work) {
@@ -411,7 +401,8 @@ TEST_P(FaultTable, RightReportCleanStopFlushedDataKeptAndRecordsAgain) {
     pid_t warmUp = 0;
     std::thread([&warmUp] { warmUp = ::gettid(); }).join();
     const std::string warmUpTask = "/proc/self/task/" + std::to_string(warmUp);
-    ASSERT_TRUE(Eventually([&] { return !std::filesystem::exists(warmUpTask); }));
+    ASSERT_TRUE(test::WaitUntil([&] { return !std::filesystem::exists(warmUpTask); },
+                                "the warm-up thread to leave the task list"));
     const std::size_t threadsBefore = EntriesIn("/proc/self/task");
     const std::size_t descriptorsBefore = EntriesIn("/proc/self/fd");
     Make(options);
@@ -524,7 +515,8 @@ TEST_P(FaultTable, RightReportCleanStopFlushedDataKeptAndRecordsAgain) {
     });
     EXPECT_EQ(boxes_.Count(), 0u) << "a box while the engine ended";
     // A joined thread leaves the task list a moment after the join returns.
-    Eventually([&] { return EntriesIn("/proc/self/task") <= threadsBefore; });
+    EXPECT_TRUE(test::WaitUntil([&] { return EntriesIn("/proc/self/task") <= threadsBefore; },
+                                "the joined threads to leave the task list"));
     EXPECT_EQ(EntriesIn("/proc/self/task"), threadsBefore) << "threads left behind";
     EXPECT_EQ(EntriesIn("/proc/self/fd"), descriptorsBefore) << "descriptors left behind";
 }
