@@ -28,6 +28,7 @@
 #include "platform/files/FaultInjection.h"
 #include "platform/wavein/TestInputControl.h"
 #include "tests/engine/ConvertTestSupport.h"
+#include "tests/support/Wait.h"
 
 namespace tw::testing {
 namespace {
@@ -198,14 +199,10 @@ std::vector<FaultRow> Rows() {
             [](FaultContext& c) { std::filesystem::remove_all(c.folder); },
             "Tapewise - OutFileClose", ENOENT, FileAfter::None),
     };
-    // The file system fills up: a real small tmpfs where one can be mounted, otherwise (and
-    // always in the second row) the injected full disk.
+    // The file system fills up: a real small tmpfs (the row is skipped where none can be
+    // mounted), and in the second row the injected full disk.
     FaultRow full = FileRow(
-        "DiskFillsUp",
-        [](FaultContext& c) {
-            if (!c.onTmpfs) files::InjectWriteFault(ENOSPC, 5ull * c.bufferSize / 2);
-        },
-        "Tapewise - OutFileWrite", ENOSPC);
+        "DiskFillsUp", [](FaultContext&) {}, "Tapewise - OutFileWrite", ENOSPC);
     full.smallDisk = true;
     full.untilReported = true;
     rows.push_back(full);
@@ -235,17 +232,6 @@ std::vector<std::string> DescriptorsUnder(const std::string& folder) {
         if (!error && target.rfind(folder, 0) == 0) found.push_back(target);
     }
     return found;
-}
-
-// Looks at `condition` every 10 ms until it holds (true) or 10 s passed (false): for what the
-// kernel finishes on its own, such as removing an ended thread from the task list.
-bool Eventually(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
 }
 
 // Runs `work` on its own thread and fails (ending the process, since the work cannot be
@@ -404,7 +390,8 @@ TEST_P(FaultTable, RightReportCleanStopFlushedDataKeptAndRecordsAgain) {
     std::string folder = dir_.File("rec");
     if (row.smallDisk) {
         small.emplace(256u << 10);
-        if (small->IsMounted()) folder = small->Path();
+        if (!small->IsMounted()) GTEST_SKIP() << "cannot mount a small tmpfs: " << small->Error();
+        folder = small->Path();
     }
     std::filesystem::create_directories(folder);
     const std::string path = folder + "/take.wav";
@@ -414,7 +401,8 @@ TEST_P(FaultTable, RightReportCleanStopFlushedDataKeptAndRecordsAgain) {
     pid_t warmUp = 0;
     std::thread([&warmUp] { warmUp = ::gettid(); }).join();
     const std::string warmUpTask = "/proc/self/task/" + std::to_string(warmUp);
-    ASSERT_TRUE(Eventually([&] { return !std::filesystem::exists(warmUpTask); }));
+    ASSERT_TRUE(test::WaitUntil([&] { return !std::filesystem::exists(warmUpTask); },
+                                "the warm-up thread to leave the task list"));
     const std::size_t threadsBefore = EntriesIn("/proc/self/task");
     const std::size_t descriptorsBefore = EntriesIn("/proc/self/fd");
     Make(options);
@@ -527,7 +515,8 @@ TEST_P(FaultTable, RightReportCleanStopFlushedDataKeptAndRecordsAgain) {
     });
     EXPECT_EQ(boxes_.Count(), 0u) << "a box while the engine ended";
     // A joined thread leaves the task list a moment after the join returns.
-    Eventually([&] { return EntriesIn("/proc/self/task") <= threadsBefore; });
+    EXPECT_TRUE(test::WaitUntil([&] { return EntriesIn("/proc/self/task") <= threadsBefore; },
+                                "the joined threads to leave the task list"));
     EXPECT_EQ(EntriesIn("/proc/self/task"), threadsBefore) << "threads left behind";
     EXPECT_EQ(EntriesIn("/proc/self/fd"), descriptorsBefore) << "descriptors left behind";
 }

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <functional>
 
+#include "tests/RequireTools.h"
 #include "tests/app/XvfbServer.h"
 #include "tests/ui/ProgramRunSupport.h"
 
@@ -27,7 +28,7 @@ protected:
         ProgramRunFixture::SetUp();
         if (!XvfbServer::Installed() || ::access(kOpenbox, X_OK) != 0 ||
             ::access(kXdotool, X_OK) != 0)
-            GTEST_SKIP() << "needs Xvfb, openbox and xdotool (scripts/install-deps.sh)";
+            TW_SKIP_WITHOUT_TOOL("needs Xvfb, openbox and xdotool (scripts/install-deps.sh)");
         display_ = xvfb_.Start();
         ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
         QProcessEnvironment wm = QProcessEnvironment::systemEnvironment();

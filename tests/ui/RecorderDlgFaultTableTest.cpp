@@ -130,7 +130,18 @@ WaveCheck CheckWave(const std::string& path) {
     return check;
 }
 
-enum class Fault { Device, Conversion, Write, Flush, CloseFile, DiskFull, FolderRemoved };
+// DiskFull: a real small tmpfs fills up (skipped where none can be mounted); InjectedDiskFull:
+// the file layer answers ENOSPC once a second more is written.
+enum class Fault {
+    Device,
+    Conversion,
+    Write,
+    Flush,
+    CloseFile,
+    DiskFull,
+    InjectedDiskFull,
+    FolderRemoved
+};
 // AtRestart: the device starts close to the end of its 32-bit byte count, so the recorder
 // restarts it (stop, reset, start) a few seconds into the recording; the fault meets that.
 enum class When { AtRecord, WhileRecording, AtStop, AtRestart };
@@ -197,6 +208,8 @@ const FaultCase kCases[] = {
     {"CloseFailsWithEio", Fault::CloseFile, When::AtStop, WaveInCall::Open, 0, 1,
      "Tapewise - OutFileClose", "\n\nInput/output error", true},
     {"DiskFills", Fault::DiskFull, When::WhileRecording, WaveInCall::Open, 0, 1,
+     "Tapewise - OutFileWrite", "\n\nNo space left on device", true},
+    {"InjectedDiskFills", Fault::InjectedDiskFull, When::WhileRecording, WaveInCall::Open, 0, 1,
      "Tapewise - OutFileWrite", "\n\nNo space left on device", true},
     // The folder is removed with the file open: nothing of the recording can be kept, and the
     // next flush (ClosePeriod 1) says so.
@@ -284,7 +297,8 @@ TEST_P(RecorderDlgFaultTable, TheUserMeetsOneClearEndAndTheNextRecordWorks) {
     std::filesystem::create_directories(folder);
     if (c.fault == Fault::DiskFull) {
         smallDisk.emplace(2u << 20);  // three seconds of CD audio at four times real time
-        if (smallDisk->IsMounted()) folder = smallDisk->Path();
+        if (!smallDisk->IsMounted()) GTEST_SKIP() << "cannot mount a tmpfs: " << smallDisk->Error();
+        folder = smallDisk->Path();
     }
     const std::string take = folder + "/take.wav";
     if (c.fault == Fault::Flush || c.fault == Fault::FolderRemoved)
@@ -322,8 +336,9 @@ TEST_P(RecorderDlgFaultTable, TheUserMeetsOneClearEndAndTheNextRecordWorks) {
                 files::InjectCallFault(files::FileCall::Close, EIO, 1);
                 break;
             case Fault::DiskFull:
-                // Without a mount, the injected full disk: a second more fits.
-                if (!smallDisk->IsMounted()) files::InjectWriteFault(ENOSPC, 705600);
+                break;  // the tmpfs fills up by itself
+            case Fault::InjectedDiskFull:
+                files::InjectWriteFault(ENOSPC, 705600);  // a second more fits
                 break;
             case Fault::FolderRemoved:
                 std::filesystem::remove_all(folder);

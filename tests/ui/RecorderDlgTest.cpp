@@ -10,18 +10,26 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "app/CShutdownDlg.h"
 #include "engine/EngineMessages.h"
 #include "platform/codec/CodecManager.h"
 #include "platform/wavein/TestWaveIn.h"
+#include "tests/support/Wait.h"
 #include "tests/ui/RecorderDlgFixture.h"
 #include "ui/CAudioSourceDlg.h"
 #include "ui/CBitmapButtonPlus.h"
+#include "ui/DialogMessageSink.h"
 
 namespace tw::test {
 namespace {
@@ -168,17 +176,29 @@ TEST_F(RecorderDlgTest, EscapeAndOkLeaveTheWindowOpen) {
 }
 
 TEST_F(RecorderDlgTest, ThirdExitAttemptEndsTheWindowAtOnce) {
-    // The count lives once per process; CTest runs every case in a process of its own.
-    if (Dlg::ExitAttempts() != 0) GTEST_SKIP() << "exit attempts already counted in this process";
-    Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
-    Click(Dlg::kIdRecord);
-    ASSERT_TRUE(WaitUntil([&] { return dlg.windowTitle() == "take.wav - Tapewise"; }));
-    dlg.reject();
-    dlg.reject();
-    EXPECT_FALSE(dlg.Destroyed());
-    dlg.reject();
-    EXPECT_TRUE(dlg.Destroyed());
-    EXPECT_EQ(Dlg::ExitAttempts(), 3);
+    // The count lives once per process, so the attempts are made in a fresh run of this
+    // binary (which runs only this case): cases run before it here cannot have counted any.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            [&] {
+                ASSERT_EQ(Dlg::ExitAttempts(), 0);
+                Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
+                Click(Dlg::kIdRecord);
+                ASSERT_TRUE(WaitUntil([&] { return dlg.windowTitle() == "take.wav - Tapewise"; }));
+                dlg.reject();
+                dlg.reject();
+                EXPECT_FALSE(dlg.Destroyed());
+                dlg.reject();
+                EXPECT_TRUE(dlg.Destroyed());
+                EXPECT_EQ(Dlg::ExitAttempts(), 3);
+            }();
+            const bool failed = ::testing::Test::HasFailure();
+            TearDown();  // the window and this run's folder go before the quick exit
+            std::fflush(stdout);
+            std::_Exit(failed ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(RecorderDlgTest, PeriodStopsTheRecordingAndAutomaticExitClosesTheProgram) {
@@ -609,26 +629,100 @@ TEST_F(RecorderDlgTest, BrowseOffersTheFileTypeFilterAndTakesTheChosenPath) {
     EXPECT_EQ(Text(Dlg::kIdFileName).toStdString(), Path("chosen *t.wav"));
 }
 
-TEST_F(RecorderDlgTest, StopPressedAgainWhileConvertingDropsTheBacklogThenRebuildsTheEngine) {
-    // The input fills every buffer at once, so MP3 in quality mode keeps the converter busy.
-    waveIn_ = std::make_shared<wavein::TestWaveInService>("tone,speed=max");
-    Dlg& dlg = Make({"/OFILE", Path("busy.mp3")});
-    codec::FormatRecord mp3;
-    for (const codec::FormatRecord& f : codec::CodecManager::Instance().Formats(0x55))
-        if (f.Fields().channels == 2 && f.Fields().sampleRate == 44100) mp3 = f;
-    ASSERT_NE(mp3.byteCount, 0u) << "no 44.1 kHz stereo MP3 format";
-    codecDialogs_.choice = mp3;
-    dlg.ChooseFormat();
-    Click(Dlg::kIdWave);  // RAW: the extension becomes mp3
-    ASSERT_EQ(Text(Dlg::kIdFileName).toStdString(), Path("busy.mp3"));
-    Click(Dlg::kIdRecord);
-    ASSERT_TRUE(WaitUntil([&] { return dlg.Converter().StreamState() == 3; }));
+// The converter's messages to the window, with a gate: while it is closed, the converter's
+// next WM_FILE_SPLIT post waits there. The converter posts it from inside a buffer's
+// conversion (stream state 3) once a part is full, so a closed gate holds a converter that is
+// busy with its backlog for as long as the test needs.
+class SplitGate final : public MessageSink {
+public:
+    explicit SplitGate(QObject* window) : window_(window) {}
 
+    void Post(std::uint32_t message, std::intptr_t wParam, std::intptr_t lParam) override {
+        if (message == WM_FILE_SPLIT) {
+            std::unique_lock<std::mutex> lock(mutex_);
+            held_ = closed_;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return !closed_; });
+            held_ = false;
+        }
+        window_.Post(message, wParam, lParam);
+    }
+    void Close() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        closed_ = true;
+    }
+    void Open() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        closed_ = false;
+        changed_.notify_all();
+    }
+    // The converter waits at the closed gate.
+    bool Held() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return held_;
+    }
+
+private:
+    DialogMessageSink window_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool closed_ = false;
+    bool held_ = false;
+};
+
+// The window converting to MP3 (quality mode, so the converter has work) from an input that
+// fills every buffer at once, in 64 KB parts: the converter soon posts a split, where a closed
+// gate holds it with the backlog waiting in the ring. A second recording replaces the first
+// without a question.
+class RecorderDlgBusyTest : public RecorderDlgTest {
+protected:
+    Dlg& MakeBusy() {
+        waveIn_ = std::make_shared<wavein::TestWaveInService>("tone,speed=max");
+        WriteSettings("[Others]\nSplitSizeValue=64\nSplitSizeUnit=1\nAskForOverwrite=0\n");
+        Dlg& dlg = Make({"/OFILE", Path("busy.mp3")});
+        codec::FormatRecord mp3;
+        for (const codec::FormatRecord& f : codec::CodecManager::Instance().Formats(0x55))
+            if (f.Fields().channels == 2 && f.Fields().sampleRate == 44100) mp3 = f;
+        EXPECT_NE(mp3.byteCount, 0u) << "no 44.1 kHz stereo MP3 format";
+        codecDialogs_.choice = mp3;
+        dlg.ChooseFormat();
+        Click(Dlg::kIdWave);  // RAW: the extension becomes mp3
+        EXPECT_EQ(Text(Dlg::kIdFileName).toStdString(), Path("busy.mp3"));
+        gate_ = std::make_unique<SplitGate>(&dlg);
+        dlg.Converter().Worker().SetOwner(gate_.get(), &boxes_);
+        return dlg;
+    }
+    // Records with the gate closed until the converter is held in the middle of a buffer.
+    void RecordUntilHeld(Dlg& dlg) {
+        gate_->Close();
+        Click(Dlg::kIdRecord);
+        // the window goes on with the start sequence meanwhile
+        ASSERT_TRUE(WaitUntil([&] { return gate_->Held(); }))
+            << "the converter wrote no full part; state " << Text(Dlg::kIdState).toStdString()
+            << ", " << boxes_.Count() << " boxes, " << dlg.Converter().BytesWritten()
+            << " bytes written";
+        ASSERT_EQ(dlg.Converter().StreamState(), 3);
+    }
+    void TearDown() override {
+        // The converter is let go, and the window, which joins it, goes before the gate the
+        // converter posts to.
+        if (gate_) gate_->Open();
+        RecorderDlgTest::TearDown();
+        gate_.reset();
+    }
+
+    std::unique_ptr<SplitGate> gate_;
+};
+
+TEST_F(RecorderDlgBusyTest, StopPressedAgainWhileConvertingDropsTheBacklog) {
+    Dlg& dlg = MakeBusy();
+    ASSERT_NO_FATAL_FAILURE(RecordUntilHeld(dlg));
     dlg.OnStopButton();
     dlg.OnStopButton();  // the converter is still busy with the backlog
-    if (dlg.StopPresses() < 2) GTEST_SKIP() << "the converter finished between the presses";
+    ASSERT_EQ(dlg.StopPresses(), 2);
     EXPECT_EQ(dlg.Recorder().BufferMode(), 1);
     EXPECT_EQ(dlg.Converter().Worker().BufferMode(), 1);
+    gate_->Open();
     ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }));  // the backlog is dropped
     // the file holds what was converted before the presses, and is complete
     EXPECT_GT(ProbeDurationSeconds(Path("busy.mp3")), 0.5);
@@ -637,9 +731,27 @@ TEST_F(RecorderDlgTest, StopPressedAgainWhileConvertingDropsTheBacklogThenRebuil
     Click(Dlg::kIdRecord);
     EXPECT_EQ(dlg.StopPresses(), 0);
     EXPECT_EQ(dlg.Recorder().BufferMode(), 0);
-    ASSERT_TRUE(WaitUntil([&] { return dlg.Converter().StreamState() == 3; }));
+    EXPECT_EQ(dlg.Converter().Worker().BufferMode(), 0);
+    dlg.OnStopButton();
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }));
+}
+
+TEST_F(RecorderDlgBusyTest, FourStopPressesWhileConvertingRebuildTheEngine) {
+    Dlg& dlg = MakeBusy();
+    ASSERT_NO_FATAL_FAILURE(RecordUntilHeld(dlg));
+    // The fourth press rebuilds the engine, which ends the recorder and then waits for the
+    // converter: once the recorder's thread is gone, the gate lets the converter go.
+    const std::string recorderTask = "/proc/self/task/" + std::to_string(dlg.Recorder().ThreadId());
+    ASSERT_TRUE(std::filesystem::exists(recorderTask));
+    std::thread opener([&] {
+        const auto until = std::chrono::steady_clock::now() + ScaledDeadline(kWaitDeadline);
+        while (std::filesystem::exists(recorderTask) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        gate_->Open();
+    });
     for (int i = 0; i < 4; ++i) dlg.OnStopButton();
-    if (dlg.StopPresses() < 4) GTEST_SKIP() << "the converter finished between the presses";
+    opener.join();
+    ASSERT_EQ(dlg.StopPresses(), 4);
     // four presses recreated both threads; one more Stop completes the stop sequence
     EXPECT_TRUE(dlg.Recorder().HasThread());
     EXPECT_TRUE(dlg.Converter().Worker().HasThread());

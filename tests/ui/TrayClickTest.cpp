@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/RequireTools.h"
 #include "tests/ui/PrivateDesktop.h"
 #include "tests/ui/RecorderDlgFixture.h"
 #include "ui/QtMessageBoxes.h"
@@ -200,7 +201,7 @@ protected:
     }
 
     void SetUp() override {
-        if (!gDesktop->missing.empty()) GTEST_SKIP() << gDesktop->missing;
+        if (!gDesktop->missing.empty()) TW_SKIP_WITHOUT_TOOL(gDesktop->missing);
         ASSERT_TRUE(gDesktop->failure.empty()) << gDesktop->failure;
         ASSERT_EQ(QApplication::platformName(), QLatin1String("xcb"));
         RecorderDlgTest::SetUp();

@@ -226,7 +226,7 @@ void PrintTo(const SameRateCase& c, std::ostream* os) { *os << c.label; }
 class SameRate : public ::testing::TestWithParam<SameRateCase> {};
 
 TEST_P(SameRate, PacketsAreThoseOfFfmpegForTheSameSamples) {
-    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg and ffprobe are needed";
+    if (!HaveFfmpeg()) TW_SKIP_WITHOUT_TOOL("ffmpeg and ffprobe are needed");
     const SameRateCase& c = GetParam();
     const FormatRecord output = Find(c.tag, c.rate, c.channels, c.avgBytes);
     ASSERT_GT(output.byteCount, 0u);
