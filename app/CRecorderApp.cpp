@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/AppMessageBoxes.h"
+#include "app/CRecorderDlg.h"
 #include "app/ExitSignals.h"
 #include "app/SettingsPath.h"
 #include "platform/power/LogindPowerControl.h"
@@ -17,7 +18,6 @@
 #include "platform/shell/DesktopShell.h"
 #include "resources/PictureIds.h"
 #include "resources/pictures/Pictures.h"
-#include "ui/CRecorderDlg.h"
 #include "ui/ConvertThreadPort.h"
 
 namespace tw {

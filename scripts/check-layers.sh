@@ -27,14 +27,6 @@ ui                    | ui engine output formats platform resources | qt
 app                   | app ui engine output formats platform resources | qt
 '
 
-# Listed exceptions: "folder -> project folder" with the reason. Each one is a known breach of
-# the one-way rule that is allowed until it is removed from here.
-#  - ui -> app: the main window still reaches the settings record, the command line and the
-#    shared dialogs that live in app/ (and app/ composes the window over ui/).
-exceptions='
-ui -> app
-'
-
 # Patterns of the outside libraries' headers, by the name used in the table.
 declare -A library=(
     [qt]='^Q|^Qt'
@@ -50,10 +42,6 @@ while IFS='|' read -r folder deps libs; do
     allowed+=("$(echo "$deps" | xargs)")
     libraries+=("$(echo "$libs" | xargs)")
 done <<<"$table"
-
-is_exception() {  # folder, included top folder
-    grep -qxE "\s*$1\s*->\s*$2\s*" <<<"$exceptions"
-}
 
 breaches=0
 breach() {
@@ -75,7 +63,6 @@ while IFS= read -r file; do
         breach "$file: no layer in the table holds this folder"
         continue
     fi
-    top="${folders[$row]%%/*}"
     lineno=0
     while IFS= read -r line; do
         lineno=$((lineno + 1))
@@ -91,8 +78,7 @@ while IFS= read -r file; do
             fi
             [[ "$name" == */* ]] || continue  # a header of the same folder
             included="${name%%/*}"
-            if [[ " ${allowed[$row]} " != *" $included "* ]] && ! is_exception "$top" "$included"
-            then
+            if [[ " ${allowed[$row]} " != *" $included "* ]]; then
                 breach "$where: ${folders[$row]}/ may include only ${allowed[$row]}"
             fi
         else

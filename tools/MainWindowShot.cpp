@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/CRecorderDlg.h"
 #include "platform/power/FakePowerControl.h"
 #include "platform/prompt/ScriptedMessageBoxes.h"
 #include "platform/shell/FakeShell.h"
-#include "ui/CRecorderDlg.h"
 #include "ui/ConvertThreadPort.h"
 
 using namespace tw;

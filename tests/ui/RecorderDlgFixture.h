@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "app/CRecorderDlg.h"
 #include "app/RunOutcome.h"
 #include "platform/power/FakePowerControl.h"
 #include "platform/prompt/ScriptedMessageBoxes.h"
 #include "platform/shell/FakeShell.h"
 #include "tests/ui/ScriptedCodecDialogs.h"
 #include "ui/CAudioSourceDlg.h"
-#include "ui/CRecorderDlg.h"
 
 namespace tw::test {
 

@@ -1,4 +1,4 @@
-#include "ui/CRecorderDlg.h"
+#include "app/CRecorderDlg.h"
 
 #include <unistd.h>
 
