@@ -131,10 +131,13 @@ TEST_F(RecorderDlgSequence, ThePeriodStandsStillWhilePaused) {
     dlg.OnPause();
     ASSERT_TRUE(WaitIdle(dlg));
     EXPECT_EQ(dlg.CommandLine().Period, 0);
-    // More than the two whole seconds, less than a pause's worth more.
+    // More than the two whole seconds (a period that ran on while paused would have ended
+    // the recording at Continue, before them), and less than the period and the four paused
+    // seconds together (audio from the pause would make up at least that); how late after the
+    // period the stop takes hold depends on the machine's load.
     const double seconds = ProbeDurationSeconds(Path("p.wav"));
     EXPECT_GT(seconds, 2.0);
-    EXPECT_LT(seconds, 4.0);
+    EXPECT_LT(seconds, 2.0 + 4.0);
     EXPECT_EQ(CounterStreamProblem(WaveData(Path("p.wav")), false), "");
 }
 
