@@ -31,11 +31,6 @@ snd_pcm_format_t SampleFormat(std::uint16_t bitsPerSample) {
     }
 }
 
-std::string FormatText(const WaveInFormat& format) {
-    return std::to_string(format.sampleRate) + " Hz, " + std::to_string(format.bitsPerSample) +
-           "-bit, " + std::to_string(format.channels) + " channel(s)";
-}
-
 struct HwParamsDeleter {
     void operator()(snd_pcm_hw_params_t* p) const { snd_pcm_hw_params_free(p); }
 };

@@ -25,11 +25,6 @@ pa_sample_format_t SampleFormat(std::uint16_t bitsPerSample) {
     }
 }
 
-std::string FormatText(const WaveInFormat& format) {
-    return std::to_string(format.sampleRate) + " Hz, " + std::to_string(format.bitsPerSample) +
-           "-bit, " + std::to_string(format.channels) + " channel(s)";
-}
-
 }  // namespace
 
 MMRESULT PulseWaveInDevice::Open(const std::string& sourceName, const std::string& description,

@@ -17,6 +17,11 @@ thread_local LastFailure lastFailure;
 
 }  // namespace
 
+std::string FormatText(const WaveInFormat& format) {
+    return std::to_string(format.sampleRate) + " Hz, " + std::to_string(format.bitsPerSample) +
+           "-bit, " + std::to_string(format.channels) + " channel(s)";
+}
+
 MMRESULT CheckPcmFormat(const WaveInFormat& format) {
     if (format.formatTag != 1) return WAVERR_BADFORMAT;
     switch (format.bitsPerSample) {

@@ -96,6 +96,8 @@ struct WaveInFormat {
 
 // Checks the record; MMSYSERR_NOERROR or WAVERR_BADFORMAT.
 MMRESULT CheckPcmFormat(const WaveInFormat& format);
+// "44100 Hz, 16-bit, 2 channel(s)": the capture format in a device's messages.
+std::string FormatText(const WaveInFormat& format);
 
 class WaveInDevice {
 public:
