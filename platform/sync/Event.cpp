@@ -10,7 +10,11 @@ void Event::Set() {
 }
 
 void Event::Reset() {
-    Change([this] { set_ = false; });
+    // A reset satisfies no waiter, so nobody is woken for it: the recorder resets its
+    // device event once per buffer, and each wake-up costs every waiting thread a switch.
+    LockShared();
+    set_ = false;
+    UnlockShared();
 }
 
 bool Event::IsSet() const {

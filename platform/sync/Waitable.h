@@ -7,10 +7,11 @@
 //    the object reported.
 //  * Signalled state is seen by every waiter: one Set() of a manual-reset event wakes all.
 //
-// All objects share one lock and one condition variable. The engine's objects change state a
-// few times per second, so the shared wake-up costs nothing measurable, and one lock makes a
-// wait over several objects atomic: the check of the list and the acquisition of the reported
-// object happen together.
+// All objects share one lock, which makes a wait over several objects atomic: the check of
+// the list and the acquisition of the reported object happen together. A change wakes only
+// the threads waiting for the object that changed: each hand-over of a buffer between the
+// engine's threads would otherwise wake every waiting thread, and a wake-up that finds
+// nothing to do costs as much as a real one.
 //
 // Every operation may be called from any thread.
 
@@ -27,6 +28,9 @@ inline constexpr std::size_t kMaxWaitObjects = 8;
 inline constexpr int kWaitTimeout = -1;
 inline constexpr int kWaitFailed = -2;  // an empty slot, or more than kMaxWaitObjects
 
+struct WaitNode;
+struct WaitRegistration;
+
 class Waitable {
 public:
     Waitable() = default;
@@ -41,16 +45,20 @@ protected:
     virtual bool IsSignalledLocked() const = 0;
     virtual void AcquireLocked() = 0;
 
-    // Runs `change` under the shared lock and wakes every waiter afterwards.
+    // Runs `change` under the shared lock and wakes this object's waiters afterwards.
     template <typename F>
-    static void Change(F&& change) {
+    void Change(F&& change) {
         LockShared();
         change();
         UnlockSharedAndNotify();
     }
     static void LockShared();
     static void UnlockShared();
-    static void UnlockSharedAndNotify();
+    void UnlockSharedAndNotify();
+
+private:
+    friend struct WaitRegistration;
+    WaitNode* waiters_ = nullptr;  // threads waiting for this object; shared lock
 };
 
 // Waits until one of `objects` is signalled, or `timeoutMs` ms pass (0 polls, kInfinite

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <chrono>
+#include <memory>
+#include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -149,6 +155,116 @@ TEST(SyncStress, ProducerConsumerThroughTwoSemaphores) {
     consumer.join();
     ASSERT_EQ(received.size(), static_cast<size_t>(kItems));
     for (int i = 0; i < kItems; ++i) ASSERT_EQ(received[i], i);
+}
+
+// Threads wait for random sets of semaphores, with random time-outs, while others release
+// counts on random semaphores; rounds of new threads reuse what ended threads waited with.
+// Every count released is taken exactly once by a wait that reported its semaphore, and no
+// release is missed by a thread waiting without a time-out.
+TEST(SyncStress, RandomWaitsOverRandomSetsTakeEveryCountOnce) {
+    constexpr int kObjects = 5;
+    constexpr int kConsumers = 4;
+    constexpr int kProducers = 2;
+    constexpr int kReleasesEach = 3000;
+    constexpr int kRounds = 4;
+    const unsigned seed = static_cast<unsigned>(std::random_device{}());
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::vector<std::unique_ptr<Semaphore>> semaphores;
+    for (int i = 0; i < kObjects; ++i)
+        semaphores.push_back(std::make_unique<Semaphore>(0, 1 << 30));
+    std::array<std::atomic<int>, kObjects> released{};
+    std::array<std::atomic<int>, kObjects> taken{};
+    std::atomic<int> releasedTotal{0};
+    std::atomic<int> takenTotal{0};
+    std::atomic<int> misreported{0};
+
+    auto produce = [&](int round, int phase, std::vector<std::thread>& threads) {
+        for (int p = 0; p < kProducers; ++p) {
+            threads.emplace_back([&, round, phase, p] {
+                std::mt19937 random(seed + 100 * round + 50 + 10 * phase + p);
+                std::uniform_int_distribution<int> which(0, kObjects - 1);
+                for (int i = 0; i < kReleasesEach; ++i) {
+                    const int o = which(random);
+                    ++released[o];
+                    ++releasedTotal;
+                    if (!semaphores[o]->Release()) ++misreported;
+                }
+            });
+        }
+    };
+    // Waits until every count released so far is taken; false after a generous deadline.
+    auto allTaken = [&] {
+        const auto deadline = TickCount64() + 60000;
+        while (takenTotal.load() < releasedTotal.load() && TickCount64() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return takenTotal.load() == releasedTotal.load();
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        Event quit;
+        // First random waits; then only waits without a time-out over every semaphore, which
+        // take the second half of the counts only if every release wakes one of them.
+        std::atomic<bool> onlyInfinite{false};
+        std::vector<std::thread> consumers;
+        for (int c = 0; c < kConsumers; ++c) {
+            consumers.emplace_back([&, c] {
+                std::mt19937 random(seed + 100 * round + c);
+                for (;;) {
+                    std::array<int, kObjects> order{};
+                    for (int i = 0; i < kObjects; ++i) order[i] = i;
+                    std::shuffle(order.begin(), order.end(), random);
+                    const bool infinite = onlyInfinite.load();
+                    const int n = infinite
+                                      ? kObjects
+                                      : std::uniform_int_distribution<int>(1, kObjects)(random);
+                    std::vector<Waitable*> list;
+                    for (int i = 0; i < n; ++i) list.push_back(semaphores[order[i]].get());
+                    list.push_back(&quit);
+                    // Only a wait over every semaphore may be without a time-out: one over
+                    // some could sleep through the last counts of the others.
+                    const std::uint32_t timeouts[] = {0, 1, 2, kInfinite};
+                    const std::uint32_t timeout = infinite
+                                                      ? kInfinite
+                                                      : timeouts[std::uniform_int_distribution<int>(
+                                                            0, n == kObjects ? 3 : 2)(random)];
+                    const int r = WaitForAny(list.data(), list.size(), timeout);
+                    if (r == n) return;  // quit
+                    if (r == kWaitTimeout) continue;
+                    if (r < 0 || r > n) {
+                        ++misreported;
+                        return;
+                    }
+                    ++taken[order[r]];
+                    ++takenTotal;
+                }
+            });
+        }
+        std::vector<std::thread> producers;
+        produce(round, 0, producers);
+        for (auto& t : producers) t.join();
+        const bool firstHalf = allTaken();
+        onlyInfinite.store(true);
+        bool secondHalf = false;
+        if (firstHalf) {
+            // Until each consumer is in a wait without a time-out, a count may also be taken
+            // by its last random wait: either way every count must be taken.
+            producers.clear();
+            produce(round, 1, producers);
+            for (auto& t : producers) t.join();
+            secondHalf = allTaken();
+        }
+        quit.Set();
+        for (auto& t : consumers) t.join();
+        ASSERT_TRUE(firstHalf) << "round " << round << ": counts left after the random waits";
+        ASSERT_TRUE(secondHalf) << "round " << round
+                                << ": waits without a time-out missed a release";
+        ASSERT_EQ(takenTotal.load(), releasedTotal.load()) << "round " << round;
+    }
+    EXPECT_EQ(misreported.load(), 0);
+    for (int i = 0; i < kObjects; ++i) {
+        EXPECT_EQ(taken[i].load(), released[i].load()) << "semaphore " << i;
+        EXPECT_EQ(semaphores[i]->Count(), 0) << "semaphore " << i;
+    }
 }
 
 TEST(SyncMutex, SingleLockUnlocksOnScopeExit) {
