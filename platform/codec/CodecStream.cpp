@@ -19,6 +19,10 @@ namespace tw::codec {
 namespace {
 
 constexpr int kChunkFrames = 4096;
+// Encoders that take any frame size and keep nothing between frames (PCM, A-law, µ-law) get
+// larger frames from the caller's samples: the per-frame work of libavcodec is then paid a
+// couple of times per captured second instead of a dozen.
+constexpr int kDirectChunkFrames = 32768;
 constexpr int kResamplerSlack = 256;
 // Largest MPEG audio frame: layer 3 at 320 kbit/s and 32000 Hz is 1441 bytes, layer 2 at
 // 384 kbit/s and 32000 Hz 1729 bytes.
@@ -67,9 +71,17 @@ public:
 
     // Packets of encoders that take our buffers come from this pool, so that encoding
     // reuses the same few buffers instead of allocating one per packet.
+    // While an encoder call runs, a packet that fits is made in the caller's destination
+    // itself, where it would be copied to: the free space after what the call has produced.
     static int GetPacketBuffer(AVCodecContext* context, AVPacket* packet, int flags);
+    static void KeepDestination(void* opaque, std::uint8_t* data);
+    void OfferDestination(std::uint8_t* dst, std::size_t dstBytes, std::size_t dstUsed);
+    int SendFrame(const AVFrame* frame, std::uint8_t* dst, std::size_t dstBytes,
+                  std::size_t dstUsed);
     BufferPoolPtr packetPool_;
     std::size_t poolBufferBytes_ = 0;
+    std::uint8_t* packetDst_ = nullptr;
+    std::size_t packetDstBytes_ = 0;
 
     CodecContextPtr encoder_;
     SwrPtr resampler_;
@@ -87,9 +99,39 @@ public:
     bool finished_ = false;   // the encoder has given everything
 };
 
+void CodecStream::Impl::KeepDestination(void*, std::uint8_t*) {}
+
+void CodecStream::Impl::OfferDestination(std::uint8_t* dst, std::size_t dstBytes,
+                                         std::size_t dstUsed) {
+    packetDst_ = dst ? dst + dstUsed : nullptr;
+    packetDstBytes_ = dst ? dstBytes - dstUsed : 0;
+}
+
+// Sends a frame (nullptr: the end); a packet the encoder makes at once may go into dst.
+int CodecStream::Impl::SendFrame(const AVFrame* frame, std::uint8_t* dst, std::size_t dstBytes,
+                                 std::size_t dstUsed) {
+    OfferDestination(dst, dstBytes, dstUsed);
+    const int sent = avcodec_send_frame(encoder_.get(), frame);
+    OfferDestination(nullptr, 0, 0);
+    return sent;
+}
+
 int CodecStream::Impl::GetPacketBuffer(AVCodecContext* context, AVPacket* packet, int flags) {
     auto* self = static_cast<Impl*>(context->opaque);
     const auto needed = static_cast<std::size_t>(packet->size) + AV_INPUT_BUFFER_PADDING_SIZE;
+    if (self && self->packetDst_ && packet->size >= 0 && needed <= self->packetDstBytes_) {
+        // The packet is handed out before the destination is written again (EmitHeld finds
+        // it in place), and the buffer frees nothing: the memory is the caller's.
+        packet->buf = av_buffer_create(self->packetDst_, static_cast<int>(needed),
+                                       &Impl::KeepDestination, nullptr, 0);
+        if (!packet->buf) return AVERROR(ENOMEM);
+        packet->data = packet->buf->data;
+        std::memset(packet->data + packet->size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+        // One packet per offer: a second one in the same call goes to the pool.
+        self->packetDst_ = nullptr;
+        self->packetDstBytes_ = 0;
+        return 0;
+    }
     if (!self || !self->packetPool_ || packet->size < 0 || needed > self->poolBufferBytes_)
         return avcodec_default_get_encode_buffer(context, packet, flags);
     packet->buf = av_buffer_pool_get(self->packetPool_.get());
@@ -175,7 +217,8 @@ int CodecStream::Impl::Build() {
         chunkFrames_ = frameSamples_ * std::max(1, kChunkFrames / frameSamples_);
     } else {
         consumeUnitBytes_ = srcBlockBytes_;
-        chunkFrames_ = kChunkFrames;
+        chunkFrames_ =
+            frameSamples_ == 0 && path_ == Path::Direct ? kDirectChunkFrames : kChunkFrames;
     }
     const int resampledCapacity =
         static_cast<int>(av_rescale_rnd(chunkFrames_, enc.sample_rate, srcRate_, AV_ROUND_UP)) +
@@ -277,7 +320,8 @@ int CodecStream::Impl::EmitHeld(std::uint8_t* dst, std::size_t dstBytes, std::si
     if (!held_) return kOk;
     const auto size = static_cast<std::size_t>(packet_->size);
     if (size > dstBytes - dstUsed) return size > dstBytes ? kErrInvalidParam : kOk;
-    if (size > 0) std::memcpy(dst + dstUsed, packet_->data, size);
+    // A packet the encoder made in the destination is already where it belongs.
+    if (size > 0 && packet_->data != dst + dstUsed) std::memcpy(dst + dstUsed, packet_->data, size);
     dstUsed += size;
     av_packet_unref(packet_.get());
     held_ = false;
@@ -287,7 +331,9 @@ int CodecStream::Impl::EmitHeld(std::uint8_t* dst, std::size_t dstBytes, std::si
 int CodecStream::Impl::ReceivePackets(std::uint8_t* dst, std::size_t dstBytes,
                                       std::size_t& dstUsed) {
     while (!held_) {
+        OfferDestination(dst, dstBytes, dstUsed);
         const int r = avcodec_receive_packet(encoder_.get(), packet_.get());
+        OfferDestination(nullptr, 0, 0);
         if (r == AVERROR(EAGAIN)) return kOk;
         if (r == AVERROR_EOF) {
             finished_ = true;
@@ -324,7 +370,7 @@ int CodecStream::Impl::EncodeFifo(std::uint8_t* dst, std::size_t dstBytes, std::
             return kErrNotPossible;
         frame_->pts = nextPts_;
         nextPts_ += take;
-        if (avcodec_send_frame(encoder_.get(), frame_.get()) < 0) return kErrNotPossible;
+        if (SendFrame(frame_.get(), dst, dstBytes, dstUsed) < 0) return kErrNotPossible;
         if (int r = ReceivePackets(dst, dstBytes, dstUsed); r != kOk) return r;
     }
     return kOk;
@@ -378,7 +424,7 @@ int CodecStream::Impl::EncodeFrom(const std::uint8_t* src, int frameCount, std::
     frame->nb_samples = frameCount;
     frame->pts = nextPts_;
     nextPts_ += frameCount;
-    const int sent = avcodec_send_frame(encoder_.get(), frame);
+    const int sent = SendFrame(frame, dst, dstBytes, dstUsed);
     if (path_ == Path::Direct) av_frame_unref(frame);
     if (sent < 0) return kErrNotPossible;
     const int r = ReceivePackets(dst, dstBytes, dstUsed);
@@ -435,7 +481,7 @@ int CodecStream::Impl::Convert(const std::uint8_t* src, std::size_t srcBytes, st
         }
         if (int r = EncodeFifo(dst, dstBytes, dstUsed, true); r != kOk) return r;
         if (held_) return kOk;
-        if (avcodec_send_frame(encoder_.get(), nullptr) < 0) return kErrNotPossible;
+        if (SendFrame(nullptr, dst, dstBytes, dstUsed) < 0) return kErrNotPossible;
         flushSent_ = true;
     } else {
         srcUsed = srcBytes;
@@ -451,7 +497,18 @@ int CodecStream::Impl::ConvertSameShape(const std::uint8_t* src, std::size_t src
     while (!held_ && srcUsed < usable) {
         const auto available = static_cast<int>(
             std::min<std::size_t>(chunkFrames_, (usable - srcUsed) / srcBlockBytes_));
-        const int frames = frameSamples_ > 0 ? frameSamples_ : available;
+        int frames = frameSamples_ > 0 ? frameSamples_ : available;
+        if (frameSamples_ == 0 && encodedBytesPerSample_ > 0) {
+            // A frame of any size: as large as its packet fits the room left (where the
+            // encoder then writes it), and at least one sample frame.
+            const std::size_t room = dstBytes - dstUsed;
+            const std::size_t fits =
+                room > AV_INPUT_BUFFER_PADDING_SIZE
+                    ? (room - AV_INPUT_BUFFER_PADDING_SIZE) / encodedBytesPerSample_
+                    : 0;
+            frames = static_cast<int>(
+                std::min(static_cast<std::size_t>(frames), std::max<std::size_t>(fits, 1)));
+        }
         if (int r = EncodeFrom(src + srcUsed, frames, dst, dstBytes, dstUsed); r != kOk) return r;
         srcUsed += static_cast<std::size_t>(frames) * srcBlockBytes_;
     }
@@ -467,7 +524,7 @@ int CodecStream::Impl::ConvertSameShape(const std::uint8_t* src, std::size_t src
             if (r != kOk) return r;
             if (held_) return kOk;
         }
-        if (avcodec_send_frame(encoder_.get(), nullptr) < 0) return kErrNotPossible;
+        if (SendFrame(nullptr, dst, dstBytes, dstUsed) < 0) return kErrNotPossible;
         flushSent_ = true;
     } else {
         srcUsed = srcBytes;

@@ -18,7 +18,9 @@
 // - Once the stream is open, Convert allocates no sample or packet buffers of its own; every
 //   buffer is sized at Open. At the source's rate and channel count the samples are not
 //   staged: the encoder reads them from `src` during the call (from `src` itself when it
-//   takes the source's layout), and nothing of `src` is kept after the call returns.
+//   takes the source's layout), and nothing of `src` is kept after the call returns. A packet
+//   that fits the room left in `dst` (with the encoder's padding behind it) is made there by
+//   the encoder itself, so it is not copied; only one that does not fit waits in the stream.
 //
 // Threads: a stream is used by one thread at a time (the conversion thread); DriverId may be
 // read by another thread while no Convert runs on the stream. Open may be called from any

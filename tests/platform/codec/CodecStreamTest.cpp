@@ -322,6 +322,94 @@ TEST(CodecStream, NeverWritesPastTheDestinationAndLosesNothing) {
     EXPECT_TRUE(result == whole) << result.size() << " bytes instead of " << whole.size();
 }
 
+// Encoders write their packets straight into the destination when it has room for them and
+// into a packet of their own when it has not, to be handed out once there is room: whatever
+// the room, the bytes are those of one conversion with ample room, and nothing is written
+// past the room given.
+struct RoomCase {
+    const char* label;
+    std::uint16_t tag;
+    std::uint32_t rate;
+    std::uint16_t channels;
+    std::uint32_t avgBytes;  // 0: any
+};
+
+void PrintTo(const RoomCase& c, std::ostream* os) { *os << c.label; }
+
+class AnyRoom : public ::testing::TestWithParam<RoomCase> {};
+
+TEST_P(AnyRoom, TheBytesAreThoseOfAmpleRoomAndNothingGoesPastIt) {
+    const RoomCase& c = GetParam();
+    const FormatRecord output = Find(c.tag, c.rate, c.channels, c.avgBytes);
+    ASSERT_GT(output.byteCount, 0u);
+    const FormatRecord capture = MakePcmRecord(c.rate, c.channels, 16);
+    const unsigned seed = static_cast<unsigned>(std::random_device{}());
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> noise(-3000, 3000);
+    std::vector<std::uint8_t> input = MakeTone(capture, 2.3, 440, 0.4);
+    for (std::size_t i = 0; i + 1 < input.size(); i += 2) {
+        const int v = std::clamp(
+            static_cast<std::int16_t>(input[i] | input[i + 1] << 8) + noise(random), -32768, 32767);
+        input[i] = static_cast<std::uint8_t>(v);
+        input[i + 1] = static_cast<std::uint8_t>(v >> 8);
+    }
+    std::unique_ptr<CodecStream> reference;
+    ASSERT_EQ(CodecStream::Open(reference, capture.View(), output.View(), StreamMode::Fast), kOk);
+    const auto whole = ConvertInPieces(*reference, input, input.size());
+    ASSERT_FALSE(whole.empty());
+
+    // One output block exactly (no room for the encoder's padding behind it), a block and
+    // less or more than that padding, a few blocks, a second of output, and a random room.
+    const std::size_t block = std::max<std::size_t>(output.Fields().blockAlign, 1);
+    const std::size_t second = output.Fields().avgBytesPerSec;
+    std::uniform_int_distribution<std::size_t> anyRoom(block, 2 * second);
+    std::uniform_int_distribution<std::size_t> anyPiece(1, capture.Fields().avgBytesPerSec);
+    for (std::size_t room : {std::max<std::size_t>(block, 64), block + 63, block + 64,
+                             3 * block + 1, second, anyRoom(random)}) {
+        SCOPED_TRACE("room " + std::to_string(room));
+        std::unique_ptr<CodecStream> stream;
+        ASSERT_EQ(CodecStream::Open(stream, capture.View(), output.View(), StreamMode::Fast), kOk);
+        constexpr std::size_t kGuard = 256;
+        std::vector<std::uint8_t> dst(room + kGuard, 0xA5);
+        std::vector<std::uint8_t> result;
+        std::size_t offset = 0;
+        std::size_t offered = 0;
+        bool ended = false;
+        for (int calls = 0; calls < 1000000 && !ended; ++calls) {
+            // The input arrives in random pieces; the end once all of it has arrived and less
+            // than a block is left.
+            if (offered < input.size())
+                offered = std::min(input.size(), offered + anyPiece(random));
+            const bool final =
+                offered == input.size() && input.size() - offset < stream->SourceBlockBytes();
+            std::size_t used = 0, produced = 0;
+            ASSERT_EQ(stream->Convert(input.data() + offset, offered - offset, dst.data(), room,
+                                      final ? kConvertEnd : 0, used, produced),
+                      kOk);
+            ASSERT_LE(produced, room);
+            ASSERT_TRUE(std::all_of(dst.begin() + static_cast<std::ptrdiff_t>(room), dst.end(),
+                                    [](auto b) { return b == 0xA5; }));
+            result.insert(result.end(), dst.begin(),
+                          dst.begin() + static_cast<std::ptrdiff_t>(produced));
+            offset += used;
+            ended = final && produced == 0;
+        }
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(result.size(), whole.size());
+        EXPECT_TRUE(result == whole);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Encoders, AnyRoom,
+                         ::testing::Values(RoomCase{"ImaAdpcmStereo", 0x11, 44100, 2, 0},
+                                           RoomCase{"MsAdpcmStereo", 2, 44100, 2, 0},
+                                           RoomCase{"Gsm", 0x31, 8000, 1, 0},
+                                           RoomCase{"ALawStereo", 6, 44100, 2, 0},
+                                           RoomCase{"Pcm16", 1, 44100, 2, 176400},
+                                           RoomCase{"Mp3Stereo", 0x55, 44100, 2, 16000}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 TEST(CodecStream, PcmToTheSamePcmIsExact) {
     for (const FormatRecord& pcm : {MakePcmRecord(44100, 2, 16), MakePcmRecord(11025, 1, 8)}) {
         const auto input = MakeTone(pcm, 1.3, 440);
