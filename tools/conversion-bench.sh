@@ -102,6 +102,10 @@ for format in "${formats[@]}"; do
         for who in $order; do
             for seconds in $short $long; do
                 raw="$work/noise-$rate-$channels-$seconds.raw"
+                # A fresh output file each time: replacing the last run's file would make
+                # this run pay for freeing that file's pages, which differ between 60 s and
+                # 600 s and so would not cancel from the slope.
+                rm -f "$work/tapewise.wav" "$work/ffmpeg.wav"
                 if [ "$who" = tapewise ]; then
                     cpu[$who$seconds]=$(cpu_of "$bench" --format "$format" --seconds "$seconds" \
                         --mode "$mode" --input "$raw" --out "$work/tapewise.wav")
