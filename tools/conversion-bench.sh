@@ -13,7 +13,9 @@
 # time (user + system) of the 600 s run less that of the 60 s run, over the 540 s between, so
 # that start-up costs do not count. The rounds alternate which program goes first; the table
 # gives the median of the rounds' slopes and of their ratios (tapewise / ffmpeg).
-# The machine's other load shows in the spread: the min-max of the ratios is printed too.
+# The machine's other load shows in the spread: the min-max of the ratios is printed too, and
+# the ratio of the slopes between each program's least CPU time at each length over all
+# rounds (other work only ever adds time, so the least is the least disturbed run).
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -84,7 +86,7 @@ cpu_of() {
 median() { tr ' ' '\n' | sort -g | awk '{ v[NR] = $1 } END { m = int((NR + 1) / 2); if (NR % 2) print v[m]; else printf "%.4f\n", (v[m] + v[m + 1]) / 2 }'; }
 
 printf '%s\n' "conversion path: CPU ms per audio second (slope between ${short} s and ${long} s), median of $rounds alternating rounds, $mode mode, $(nproc) processors, load $(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%-18s %12s %12s %10s %18s\n' format tapewise_ms ffmpeg_ms ratio ratio_min-max
+printf '%-18s %12s %12s %10s %18s %10s\n' format tapewise_ms ffmpeg_ms ratio ratio_min-max least_ratio
 for format in "${formats[@]}"; do
     IFS=/ read -r family rate channels kbits <<<"$format"
     codec="$(ffmpeg_codec "$family" "$rate" "$channels" "$kbits")"
@@ -96,6 +98,7 @@ for format in "${formats[@]}"; do
             -t "$seconds" -ac "$channels" -f s16le -c:a pcm_s16le "$raw"
     done
     tw_slopes=() ff_slopes=() ratios=()
+    declare -A least=()
     for ((round = 1; round <= rounds; ++round)); do
         declare -A cpu=()
         order="tapewise ffmpeg"; [ $((round % 2)) -eq 0 ] && order="ffmpeg tapewise"
@@ -116,6 +119,11 @@ for format in "${formats[@]}"; do
                 fi
             done
         done
+        for key in "${!cpu[@]}"; do
+            if [ -z "${least[$key]:-}" ] || awk -v a="${cpu[$key]}" -v b="${least[$key]}" 'BEGIN { exit !(a < b) }'; then
+                least[$key]=${cpu[$key]}
+            fi
+        done
         tw=$(awk -v a="${cpu[tapewise$short]}" -v b="${cpu[tapewise$long]}" -v d=$((long - short)) 'BEGIN { printf "%.4f", (b - a) * 1000 / d }')
         ff=$(awk -v a="${cpu[ffmpeg$short]}" -v b="${cpu[ffmpeg$long]}" -v d=$((long - short)) 'BEGIN { printf "%.4f", (b - a) * 1000 / d }')
         tw_slopes+=("$tw") ff_slopes+=("$ff")
@@ -123,7 +131,11 @@ for format in "${formats[@]}"; do
         unset cpu
     done
     range="$(printf '%s\n' "${ratios[@]}" | sort -g | sed -n '1p;$p' | paste -sd-)"
-    printf '%-18s %12.3f %12.3f %10.3f %18s\n' "$format" \
+    least_ratio=$(awk -v a="${least[tapewise$short]}" -v b="${least[tapewise$long]}" \
+        -v c="${least[ffmpeg$short]}" -v d="${least[ffmpeg$long]}" \
+        'BEGIN { printf "%.3f", (d - c > 0 ? (b - a) / (d - c) : 0) }')
+    printf '%-18s %12.3f %12.3f %10.3f %18s %10s\n' "$format" \
         "$(echo "${tw_slopes[*]}" | median)" "$(echo "${ff_slopes[*]}" | median)" \
-        "$(echo "${ratios[*]}" | median)" "$range"
+        "$(echo "${ratios[*]}" | median)" "$range" "$least_ratio"
+    unset least
 done
