@@ -49,21 +49,21 @@ std::vector<PictureCase> Cases() {
             cases.push_back({base + pic::kButtonDisabledChecked, expected});
         }
     };
-    states(pic::kRecordButton, false, At2x::Shapes);           // a round dot
-    states(pic::kPauseButton, false, At2x::SharpRectangles);   // two bars
-    states(pic::kStopButton, false, At2x::SharpRectangles);    // a square
-    states(pic::kPlayButton, false, At2x::Shapes);             // a triangle
-    states(pic::kBufferModeToggle, true, At2x::Shapes);        // "BR"
-    states(pic::kMixerButton, false, At2x::SharpRectangles);   // three faders
-    states(pic::kInfoButton, false, At2x::Shapes);             // "i" with its dot
-    states(pic::kConfigButton, false, At2x::Shapes);           // a cog wheel
-    states(pic::kFastToggle, true, At2x::Shapes);              // a lightning bolt
-    states(pic::kWaveToggle, true, At2x::Shapes);              // "RAW" / "WAV"
+    states(pic::kRecordButton, false, At2x::Shapes);          // a round dot
+    states(pic::kPauseButton, false, At2x::SharpRectangles);  // two bars
+    states(pic::kStopButton, false, At2x::SharpRectangles);   // a square
+    states(pic::kPlayButton, false, At2x::Shapes);            // a triangle
+    states(pic::kBufferModeToggle, true, At2x::Shapes);       // "BR"
+    states(pic::kMixerButton, false, At2x::SharpRectangles);  // three faders
+    states(pic::kInfoButton, false, At2x::Shapes);            // "i" with its dot
+    states(pic::kConfigButton, false, At2x::Shapes);          // a cog wheel
+    states(pic::kFastToggle, true, At2x::Shapes);             // a lightning bolt
+    states(pic::kWaveToggle, true, At2x::Shapes);             // "RAW" / "WAV"
     for (int id : pic::kCpuIndicator) {
-        cases.push_back({id, At2x::SharpRectangles});          // bars
+        cases.push_back({id, At2x::SharpRectangles});  // bars
     }
-    cases.push_back({pic::kLogo, At2x::Shapes});               // a wave and letters
-    cases.push_back({pic::kMonoColourMap, At2x::Shapes});      // a colour per device row
+    cases.push_back({pic::kLogo, At2x::Shapes});           // a wave and letters
+    cases.push_back({pic::kMonoColourMap, At2x::Shapes});  // a colour per device row
     cases.push_back({pic::kStereoColourMap, At2x::Shapes});
     return cases;
 }
@@ -124,8 +124,8 @@ Ink InkOf(const QString& text, QSize size, qreal ratio) {
 // weight (rounded ends take a little away, slants one cell wide across a step add a little);
 // nothing spills out of the box.
 TEST(PicturesRatio, LettersDrawnAsShapesKeepTheirPlaceAndWeight) {
-    for (const char* text : {"A", "B", "C", "E", "F", "G", "I", "P", "R", "S", "T", "V", "W",
-                             "i", "TAPEWISE", "WAV", "RAW", "BR"}) {
+    for (const char* text : {"A", "B", "C", "E", "F", "G", "I", "P", "R", "S", "T", "V", "W", "i",
+                             "TAPEWISE", "WAV", "RAW", "BR"}) {
         const QString s = QString::fromLatin1(text);
         const QSize size(pic::PixelFont::TextWidth(s) + 2, pic::PixelFont::kHeight + 2);
         const Ink one = InkOf(s, size, 1.0);

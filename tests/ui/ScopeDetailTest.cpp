@@ -33,9 +33,9 @@ std::vector<std::uint32_t> Enlarged(const ScopeRenderer::Image& image, int width
     std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            out[static_cast<std::size_t>(y) * width + x] = ScopeRenderer::At(
-                image, DisplayIndex(x, width, ScopeRenderer::kWidth),
-                DisplayIndex(y, height, ScopeRenderer::kHeight));
+            out[static_cast<std::size_t>(y) * width + x] =
+                ScopeRenderer::At(image, DisplayIndex(x, width, ScopeRenderer::kWidth),
+                                  DisplayIndex(y, height, ScopeRenderer::kHeight));
         }
     }
     return out;
@@ -100,8 +100,8 @@ TEST_P(ScopeDetailTest, EveryBufferShowsTheDisplayEnlarged) {
             if (i % 97 == 0) {
                 amplitude = static_cast<int>(random() % 3 == 0 ? 256 : random() % 256);
             }
-            data[i] = static_cast<std::uint8_t>(
-                amplitude == 256 ? (random() % 2 != 0 ? 0x7f : 0x80) : random() % (amplitude + 1));
+            data[i] = static_cast<std::uint8_t>(amplitude == 256 ? (random() % 2 != 0 ? 0x7f : 0x80)
+                                                                 : random() % (amplitude + 1));
         }
         canvas.Draw(data.data(), static_cast<std::uint32_t>(data.size()));
         ASSERT_EQ(Detail(), Enlarged(Screen(), s.width, s.height)) << "round " << round;
@@ -149,8 +149,7 @@ TEST_P(ScopeDetailTest, PicturesGivenLaterShowTheLastBuffer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratios, ScopeDetailTest,
-                         testing::Values(Size{128, 64}, Size{96, 48}, Size{80, 40},
-                                         Size{192, 96}),
+                         testing::Values(Size{128, 64}, Size{96, 48}, Size{80, 40}, Size{192, 96}),
                          [](const testing::TestParamInfo<Size>& info) {
                              return std::to_string(info.param.width) + "x" +
                                     std::to_string(info.param.height);
@@ -162,8 +161,8 @@ TEST(ScopeDetail, PicturesOfTheWrongSizeAreRefused) {
     ScopeCanvas canvas{&presenter};
     canvas.Initialise(TestLogo(), kFace, TestColourMap(1), TestColourMap(2));
     const std::vector<std::uint32_t> pictures(128 * 64, 0xff000000u);
-    EXPECT_FALSE(canvas.SetDetail(128, 64, pictures, kFace, pictures,
-                                  std::vector<std::uint32_t>(100)));
+    EXPECT_FALSE(
+        canvas.SetDetail(128, 64, pictures, kFace, pictures, std::vector<std::uint32_t>(100)));
     EXPECT_FALSE(canvas.SetDetail(32, 16, std::vector<std::uint32_t>(32 * 16), kFace,
                                   std::vector<std::uint32_t>(32 * 16),
                                   std::vector<std::uint32_t>(32 * 16)));
