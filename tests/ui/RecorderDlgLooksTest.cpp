@@ -84,8 +84,8 @@ TEST_F(RecorderLooksTest, AClickableLabelReachedWithTheKeyboardDrawsAFocusFrame)
                 changed += before.pixel(x, y) != focused.pixel(x, y);
             }
         }
-        EXPECT_GT(changed, edge / 4) << "control " << id << ": " << changed << " of " << edge
-                                     << " edge pixels changed";
+        EXPECT_GT(changed, edge / 4)
+            << "control " << id << ": " << changed << " of " << edge << " edge pixels changed";
     }
 }
 
@@ -113,7 +113,8 @@ TEST_F(RecorderLooksTest, PauseLooksPressedInWhilePaused) {
     ASSERT_TRUE(WaitUntil([&] { return !pause->HeldDown(); })) << "still shown as paused";
     EXPECT_EQ(looks(), normal);
     Click(Dlg::kIdStop);
-    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping() && dlg.Control(Dlg::kIdRecord)->isEnabled(); }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return !dlg.Stopping() && dlg.Control(Dlg::kIdRecord)->isEnabled(); }));
 }
 
 // The remaining time of a format of few bytes per second on a large disk ("14029:36:41.00"
@@ -134,8 +135,7 @@ TEST_F(RecorderLooksTest, ALongRemainingTimeFitsItsFieldBeforeTheLevelDisplay) {
     ASSERT_EQ(text, "14029:36:41.00");
     field->setText(text);
     EXPECT_LE(field->fontMetrics().horizontalAdvance(text), field->contentsRect().width())
-        << "width " << field->contentsRect().width() << " at ratio "
-        << field->devicePixelRatioF();
+        << "width " << field->contentsRect().width() << " at ratio " << field->devicePixelRatioF();
     EXPECT_FALSE(field->wordWrap());
 }
 
