@@ -98,7 +98,8 @@ TEST_F(RecorderLooksTest, PauseLooksPressedInWhilePaused) {
     Click(Dlg::kIdRecord);
     ASSERT_TRUE(WaitUntil([&] { return dlg.Converter().BytesWritten() > 0; }));
     const auto looks = [&] {
-        dlg.Control(Dlg::kIdFileName)->setFocus();  // no focus frame on the button
+        dlg.Control(Dlg::kIdExit)->setFocus();  // no focus frame on the button
+        EXPECT_FALSE(pause->hasFocus());
         return Plain(pause->grab().toImage());
     };
     const QImage normal = Plain(pause->PictureImage(CBitmapButtonPlus::kNormal));
