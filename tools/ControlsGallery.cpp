@@ -17,6 +17,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <cmath>
 #include <cstdio>
@@ -48,6 +49,12 @@ QLabel* Picture(const QImage& image) {
     auto* label = new QLabel;
     label->setPixmap(QPixmap::fromImage(image));
     return label;
+}
+
+// A bitmap drawn at the screen's device pixel ratio, as the controls draw theirs.
+QLabel* Picture(int resourceId) {
+    return Picture(picture::LoadBitmap(resourceId, QApplication::palette(),
+                                       QApplication::primaryScreen()->devicePixelRatio()));
 }
 
 std::vector<std::uint8_t> Tone(int frames, int channels, double amplitude, bool clipLeft) {
@@ -238,16 +245,16 @@ int main(int argc, char** argv) {
         auto* h = new QHBoxLayout(box);
         h->setContentsMargins(0, 0, 0, 0);
         for (int id : picture::kCpuIndicator) {
-            h->addWidget(Picture(picture::LoadBitmap(id)));
+            h->addWidget(Picture(id));
         }
         grid->addWidget(box, row, 1, 1, 3, Qt::AlignLeft);
     }
     ++row;
 
     grid->addWidget(Caption("scope"), row, 0);
-    grid->addWidget(Picture(picture::LoadBitmap(picture::kLogo)), row, 1);
-    grid->addWidget(Picture(picture::LoadBitmap(picture::kMonoColourMap)), row, 2);
-    grid->addWidget(Picture(picture::LoadBitmap(picture::kStereoColourMap)), row, 3);
+    grid->addWidget(Picture(picture::kLogo), row, 1);
+    grid->addWidget(Picture(picture::kMonoColourMap), row, 2);
+    grid->addWidget(Picture(picture::kStereoColourMap), row, 3);
     ++row;
 
     std::vector<COscilloscope*> scopes;

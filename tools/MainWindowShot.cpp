@@ -1,6 +1,7 @@
-// main_window_shot OUT.png [SECONDS]: a picture of the main window while it records the
+// main_window_shot OUT.png [SECONDS [TAG]]: a picture of the main window while it records the
 // built-in test input (a tone) into a temporary folder, taken after SECONDS (default 4) of
-// recording. Runs on any Qt platform, the offscreen one included; QT_SCALE_FACTOR=2 gives the
+// recording, in "CD quality" or, with a format tag (0x31: GSM 6.10), in that tag's first
+// format. Runs on any Qt platform, the offscreen one included; QT_SCALE_FACTOR=2 gives the
 // picture at twice the pixels.
 
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <string>
 
 #include "app/CRecorderDlg.h"
+#include "platform/codec/CodecManager.h"
+#include "platform/codec/NamedFormats.h"
 #include "platform/power/FakePowerControl.h"
 #include "platform/prompt/ScriptedMessageBoxes.h"
 #include "platform/shell/FakeShell.h"
@@ -35,7 +38,7 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: main_window_shot OUT.png [SECONDS]\n");
+        std::fprintf(stderr, "usage: main_window_shot OUT.png [SECONDS [TAG]]\n");
         return 2;
     }
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 4;
@@ -57,7 +60,25 @@ int main(int argc, char** argv) {
     // Recorded into the temporary folder under a name as a user gives it, so the Name field
     // shows that name and not the folder.
     QDir::setCurrent(dir.path());
-    env.arguments = {"/OFFORM", "CD quality", "/OFILE", "Interview *d *t.wav"};
+    std::string formatName = "CD quality";
+    if (argc > 3) {
+        const auto tag = static_cast<std::uint16_t>(std::strtoul(argv[3], nullptr, 0));
+        const std::vector<codec::FormatRecord> formats =
+            codec::CodecManager::Instance().Formats(tag);
+        codec::FormatTagDetails details{};
+        if (formats.empty() || codec::CodecManager::Instance().TagDetails(tag, details) != 0 ||
+            !QDir().mkpath(dir.filePath("config/tapewise"))) {
+            std::fprintf(stderr, "main_window_shot: no format of tag %s\n", argv[3]);
+            return 1;
+        }
+        formatName = details.name;
+        if (!codec::NamedFormats(folder + "/config/tapewise/formats.ini")
+                 .Save(formatName, formats[0])) {
+            std::fprintf(stderr, "main_window_shot: could not save the format\n");
+            return 1;
+        }
+    }
+    env.arguments = {"/OFFORM", formatName, "/OFILE", "Interview *d *t.wav"};
     env.boxes = &boxes;
     env.shell = &shell;
     env.power = &power;

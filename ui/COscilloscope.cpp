@@ -14,19 +14,34 @@ namespace {
 
 const QEvent::Type kRepaintEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
+// A picture's device pixels, row by row (opaque).
+std::vector<std::uint32_t> DevicePixels(const QImage& picture) {
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(rgb.width()) *
+                                      static_cast<std::size_t>(rgb.height()));
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            pixels[static_cast<std::size_t>(y) * rgb.width() + x] = line[x] | 0xff000000u;
+        }
+    }
+    return pixels;
+}
+
+// A 64 x 32 picture as the renderer's image (black where the picture is smaller or null).
 ScopeRenderer::Image ToPixels(const QImage& picture) {
     ScopeRenderer::Image pixels{};
     pixels.fill(ScopeRenderer::kBlack);
     if (picture.isNull()) {
         return pixels;
     }
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
-    const int w = std::min(rgb.width(), ScopeRenderer::kWidth);
-    const int h = std::min(rgb.height(), ScopeRenderer::kHeight);
+    const std::vector<std::uint32_t> device = DevicePixels(picture);
+    const int w = std::min(picture.width(), ScopeRenderer::kWidth);
+    const int h = std::min(picture.height(), ScopeRenderer::kHeight);
     for (int y = 0; y < h; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
         for (int x = 0; x < w; ++x) {
-            ScopeRenderer::At(pixels, x, y) = line[x] | 0xff000000u;
+            ScopeRenderer::At(pixels, x, y) =
+                device[static_cast<std::size_t>(y) * picture.width() + x];
         }
     }
     return pixels;
@@ -49,7 +64,27 @@ void COscilloscope::Initialise() {
                        palette().color(QPalette::Button).rgb(),
                        ToPixels(picture::LoadBitmap(picture::kMonoColourMap)),
                        ToPixels(picture::LoadBitmap(picture::kStereoColourMap)));
+    initialised_ = true;
+    detailRatio_ = 1.0;
+    MatchScreenRatio();
     update();
+}
+
+void COscilloscope::MatchScreenRatio() {
+    const qreal ratio = devicePixelRatioF();
+    if (!initialised_ || ratio == detailRatio_) {
+        return;
+    }
+    detailRatio_ = ratio;
+    if (ratio == 1.0) {
+        canvas_.ClearDetail();
+        return;
+    }
+    const QImage logo = picture::LoadBitmap(picture::kLogo, palette(), ratio);
+    canvas_.SetDetail(
+        logo.width(), logo.height(), DevicePixels(logo), palette().color(QPalette::Button).rgb(),
+        DevicePixels(picture::LoadBitmap(picture::kMonoColourMap, palette(), ratio)),
+        DevicePixels(picture::LoadBitmap(picture::kStereoColourMap, palette(), ratio)));
 }
 
 void COscilloscope::SetEnabled(bool enabled) { canvas_.SetEnabled(enabled); }
@@ -104,8 +139,21 @@ QSize COscilloscope::sizeHint() const {
 
 void COscilloscope::paintEvent(QPaintEvent* event) {
     QLabel::paintEvent(event);  // the frame
+    // Shown for the first time, or moved to a screen of another scale.
+    MatchScreenRatio();
     QPainter painter(this);
     const QPoint origin = contentsRect().topLeft();
+    const bool detailed = canvas_.ReadDetail([&](const ScopeDetail& detail) {
+        QImage view(reinterpret_cast<const uchar*>(detail.Screen().data()), detail.Width(),
+                    detail.Height(), detail.Width() * static_cast<int>(sizeof(std::uint32_t)),
+                    QImage::Format_RGB32);
+        view.setDevicePixelRatio(detailRatio_);
+        // Drawn into the display's own 64 x 32 area, whatever rounding the ratio gave.
+        painter.drawImage(QRect(origin, QSize(kWidth, kHeight)), view);
+    });
+    if (detailed) {
+        return;
+    }
     canvas_.ReadScreen([&](const ScopeRenderer::Image& screen) {
         // A view of the pixels, no copy; painted while the lock keeps Draw out.
         const QImage view(reinterpret_cast<const uchar*>(screen.data()), kWidth, kHeight,

@@ -2,7 +2,8 @@
 // The main window's oscilloscope (static control 1016): a 64 x 32 level display of every
 // captured buffer. Until the first buffer it shows the logo, greyed while switched off; after
 // a recording the last picture stays. A click emits clicked() (the window switches the
-// display and stores the setting).
+// display and stores the setting). On a scaled screen it paints the same display at the
+// screen's resolution (ScopeDetail), with the logo and colour maps drawn for that ratio.
 //
 // Threads: Draw runs on the recording thread and renders into the off-screen image under
 // the process-wide scope lock (ScopeCanvas); it never touches the widget, it posts a repaint
@@ -43,7 +44,7 @@ public:
     // Recording thread.
     void Draw(const std::uint8_t* data, std::uint32_t byteCount) override;
 
-    // A copy of what the control shows (null before Initialise).
+    // A copy of what the control shows, one pixel per display pixel (null before Initialise).
     QImage Screen() const;
 
     QSize sizeHint() const override;
@@ -61,8 +62,14 @@ protected:
 
 private:
     void PresentLocked() override;
+    // Gives the canvas pictures for the widget's device pixel ratio when it changed.
+    void MatchScreenRatio();
 
     ScopeCanvas canvas_;
+    // User-interface thread: whether Initialise ran, and the ratio the canvas's detailed
+    // display was made for (1: none).
+    bool initialised_ = false;
+    qreal detailRatio_ = 1.0;
     // Set by PresentLocked (any thread), cleared by the user-interface thread when the
     // repaint request arrives: at most one request is queued at a time.
     std::atomic<bool> repaintQueued_{false};

@@ -1,5 +1,7 @@
 #include "ui/ScopeCanvas.h"
 
+#include <utility>
+
 namespace tw {
 
 sync::Mutex& ScopeCanvas::ProcessLock() {
@@ -13,7 +15,34 @@ void ScopeCanvas::Initialise(const ScopeRenderer::Image& logo, std::uint32_t fac
     sync::SingleLock lock(ProcessLock());
     renderer_.SetPictures(logo, faceColour, monoColourMap, stereoColourMap);
     renderer_.DrawBackground(!IsEnabled());
+    detail_.SetFaceColour(faceColour);
+    detail_.DrawBackground(!IsEnabled());
     ready_ = true;
+}
+
+bool ScopeCanvas::SetDetail(int width, int height, std::vector<std::uint32_t> logo,
+                            std::uint32_t faceColour, std::vector<std::uint32_t> monoColourMap,
+                            std::vector<std::uint32_t> stereoColourMap) {
+    sync::SingleLock lock(ProcessLock());
+    const bool kept = detail_.SetPictures(width, height, std::move(logo), faceColour,
+                                          std::move(monoColourMap), std::move(stereoColourMap));
+    if (renderer_.ShowsLevels()) {
+        detail_.Render(renderer_.Segments(), renderer_.LevelsStereo());
+    } else {
+        detail_.DrawBackground(!IsEnabled());
+    }
+    if (ready_ && presenter_ != nullptr) {
+        presenter_->PresentLocked();
+    }
+    return kept;
+}
+
+void ScopeCanvas::ClearDetail() {
+    sync::SingleLock lock(ProcessLock());
+    detail_.Clear();
+    if (ready_ && presenter_ != nullptr) {
+        presenter_->PresentLocked();
+    }
 }
 
 void ScopeCanvas::SetEnabled(bool enabled) {
@@ -24,6 +53,7 @@ void ScopeCanvas::SetEnabled(bool enabled) {
         return;
     }
     renderer_.DrawBackground(!enabled);
+    detail_.DrawBackground(!enabled);
     if (presenter_ != nullptr) {
         presenter_->PresentLocked();
     }
@@ -35,8 +65,10 @@ void ScopeCanvas::SetFaceColour(std::uint32_t faceColour) {
         return;
     }
     renderer_.SetFaceColour(faceColour);
+    detail_.SetFaceColour(faceColour);
     if (!IsEnabled()) {
         renderer_.DrawBackground(true);
+        detail_.DrawBackground(true);
         if (presenter_ != nullptr) {
             presenter_->PresentLocked();
         }
@@ -56,8 +88,9 @@ bool ScopeCanvas::Draw(const std::uint8_t* data, std::uint32_t byteCount) {
     if (!ready_ || !IsEnabled()) {
         return false;
     }
-    renderer_.Render(data, byteCount, stereo_.load(std::memory_order_relaxed),
-                     sixteenBit_.load(std::memory_order_relaxed));
+    const bool stereo = stereo_.load(std::memory_order_relaxed);
+    renderer_.Render(data, byteCount, stereo, sixteenBit_.load(std::memory_order_relaxed));
+    detail_.Render(renderer_.Segments(), stereo);
     if (presenter_ != nullptr) {
         presenter_->PresentLocked();
     }

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "platform/sync/Mutex.h"
+#include "ui/ScopeDetail.h"
 #include "ui/ScopeRenderer.h"
 
 namespace tw {
@@ -46,6 +47,15 @@ public:
     // colour, and is shown anew (and presented) while the display is off.
     void SetFaceColour(std::uint32_t faceColour);
 
+    // User-interface thread: the display at a scaled screen's resolution as well, from
+    // pictures of width x height device pixels (ScopeDetail::SetPictures), brought to what the
+    // 64 x 32 screen shows and presented. False (and no detail kept) for pictures of the wrong
+    // size. ClearDetail goes back to the 64 x 32 screen only.
+    bool SetDetail(int width, int height, std::vector<std::uint32_t> logo, std::uint32_t faceColour,
+                   std::vector<std::uint32_t> monoColourMap,
+                   std::vector<std::uint32_t> stereoColourMap);
+    void ClearDetail();
+
     // User-interface thread: bit 0 stereo, bit 1 16-bit samples.
     void SetFormat(unsigned flags);
 
@@ -66,6 +76,18 @@ public:
         return true;
     }
 
+    // Any thread: calls f(const ScopeDetail&) under the lock while there is a detailed
+    // display. Returns false (f not called) without one, before Initialise and after Release.
+    template <class F>
+    bool ReadDetail(F&& f) const {
+        sync::SingleLock lock(ProcessLock());
+        if (!ready_ || !detail_.HasPictures()) {
+            return false;
+        }
+        f(detail_);
+        return true;
+    }
+
     // User-interface thread, when the window goes away: from now on nothing is drawn or
     // presented. Draw calls in progress on another thread have finished when it returns.
     void Release();
@@ -76,6 +98,7 @@ private:
     ScopePresenter* const presenter_;
     // Guarded by ProcessLock().
     ScopeRenderer renderer_;
+    ScopeDetail detail_;
     bool ready_ = false;
     // Written by the user-interface thread, read by Draw on the recording thread; each is
     // independent, so relaxed ordering is enough (a buffer drawn with the old format is only

@@ -10,19 +10,20 @@
 #include <cstdint>
 
 #include "ui/ScopeLevels.h"
+#include "ui/ScopeRaster.h"
 #include "ui/ScopeSegments.h"
 
 namespace tw {
 
 class ScopeRenderer {
 public:
-    static constexpr int kWidth = 64;
-    static constexpr int kHeight = 32;
+    static constexpr int kWidth = ScopeRaster::kColumns;
+    static constexpr int kHeight = ScopeRaster::kRows;
     using Image = std::array<std::uint32_t, kWidth * kHeight>;
 
-    static constexpr std::uint32_t kBlack = 0xff000000u;
-    static constexpr std::uint32_t kWhite = 0xffffffffu;
-    static constexpr std::uint32_t kRed = 0xffff0000u;
+    static constexpr std::uint32_t kBlack = scope::kBlack;
+    static constexpr std::uint32_t kWhite = scope::kWhite;
+    static constexpr std::uint32_t kRed = scope::kRed;
 
     // The three pictures; faceColour is what the greyed logo is dithered with.
     void SetPictures(const Image& logo, std::uint32_t faceColour, const Image& monoColourMap,
@@ -39,6 +40,10 @@ public:
     void Render(const std::uint8_t* data, std::uint32_t byteCount, bool stereo, bool sixteenBit);
 
     const Image& Screen() const { return screen_; }
+    // What the screen shows: the last buffer's levels (true: from Render, in the layout of
+    // LevelsStereo) or the logo (false: from DrawBackground).
+    bool ShowsLevels() const { return showsLevels_; }
+    bool LevelsStereo() const { return levelsStereo_; }
     const Image& Mask() const { return mask_; }
     const ScopeLevels& Levels() const { return levels_; }
     const ScopeSegments& Segments() const { return segments_; }
@@ -55,8 +60,7 @@ public:
     }
 
 private:
-    static void DrawSegments(Image& image, const ScopeSegments::List& list, std::uint32_t colour);
-    static void DrawRow(Image& image, int y, int x1, int x2, std::uint32_t colour);
+    static ScopeRaster View(Image& image) { return {image.data(), kWidth, kHeight}; }
 
     Image logo_{};
     Image greyedLogo_{};
@@ -64,9 +68,10 @@ private:
     Image stereoColourMap_{};
     Image screen_{};
     Image mask_{};
-    Image colour_{};
     ScopeLevels levels_;
     ScopeSegments segments_;
+    bool showsLevels_ = false;
+    bool levelsStereo_ = false;
 };
 
 }  // namespace tw

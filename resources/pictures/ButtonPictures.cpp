@@ -62,19 +62,6 @@ void DrawFace(QPainter& p, QSize size, const State& s, const QPalette& pal) {
     VLine(p, r - 1, 1, b - 1, innerBottomRight);
 }
 
-void DrawPattern(QPainter& p, int x, int y, std::initializer_list<const char*> rows,
-                 const QColor& c) {
-    int row = 0;
-    for (const char* line : rows) {
-        for (int col = 0; line[col] != '\0'; ++col) {
-            if (line[col] == '#') {
-                p.fillRect(x + col, y + row, 1, 1, c);
-            }
-        }
-        ++row;
-    }
-}
-
 // A small lamp, 5 x 3 pixels, lit while the toggle is checked.
 void DrawLamp(QPainter& p, int x, int y, bool on) {
     const QColor c = on ? kLampOn : kLampOff;
@@ -136,17 +123,17 @@ void DrawGlyph(QPainter& p, int base, QSize size, bool checked, const QColor& te
             PixelFont::Draw(p, (w - 3) / 2, (h - 7) / 2, "i", kInfoBlue);
             break;
         case kConfigButton:
-            DrawPattern(
+            PixelFont::DrawCells(
                 p, (w - 7) / 2, (h - 7) / 2,
                 {".#.#.#.", ".#####.", "##...##", ".#...#.", "##...##", ".#####.", ".#.#.#."},
                 text);
             break;
         case kFastToggle:
             DrawLamp(p, (w - 5) / 2, 3, checked);
-            DrawPattern(p, (w - 6) / 2, 10,
-                        {"....##", "...##.", "..##..", ".##...", "######", "...##.", "..##..",
-                         ".##...", "##...."},
-                        kBoltOrange);
+            PixelFont::DrawCells(p, (w - 6) / 2, 10,
+                                 {"....##", "...##.", "..##..", ".##...", "######", "...##.",
+                                  "..##..", ".##...", "##...."},
+                                 kBoltOrange);
             break;
         case kWaveToggle: {
             DrawLamp(p, (w - 5) / 2, 2, checked);

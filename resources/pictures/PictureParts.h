@@ -19,7 +19,7 @@ inline QImage PictureImage(QSize size, qreal ratio, QImage::Format format) {
     image.setDevicePixelRatio(ratio);
     return image;
 }
-QImage ScopePicture(int resourceId);
+QImage ScopePicture(int resourceId, qreal ratio = 1.0);
 QIcon IconPicture(int resourceId);
 
 }  // namespace tw::picture

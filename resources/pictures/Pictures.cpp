@@ -12,7 +12,7 @@ QImage LoadBitmap(int resourceId, const QPalette& palette, qreal ratio) {
         image = IndicatorPicture(resourceId, palette, ratio);
     }
     if (image.isNull()) {
-        image = ScopePicture(resourceId);
+        image = ScopePicture(resourceId, ratio);
     }
     return image;
 }

@@ -15,10 +15,9 @@
 namespace tw::picture {
 
 // The bitmap with this number drawn for the palette, or a null image for an unknown number.
-// Button and indicator pictures are drawn at `ratio` device pixels per pixel (the screen's
-// device pixel ratio), so their round shapes stay smooth on a scaled screen; the image
-// carries the ratio, so its device-independent size is the same at every ratio. The
-// oscilloscope's pictures are always drawn at ratio 1.
+// Pictures are drawn at `ratio` device pixels per pixel (the screen's device pixel ratio), so
+// their round shapes, slants and letters stay sharp on a scaled screen; the image carries the
+// ratio, so its device-independent size is the same at every ratio.
 QImage LoadBitmap(int resourceId, const QPalette& palette, qreal ratio = 1.0);
 // The same with the application's palette.
 QImage LoadBitmap(int resourceId);

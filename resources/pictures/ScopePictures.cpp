@@ -1,6 +1,8 @@
 // The oscilloscope's pictures, 64 x 32: the logo (a white waveform over grey with the
 // program's name in coloured letters) and the two colour maps (cyan along the middle of a
-// band, through green to yellow at its edges; mono has one band, stereo two).
+// band, through green to yellow at its edges; mono has one band, stereo two). On a scaled
+// screen they are drawn at its resolution: the wave through a point per device pixel, the
+// letters as shapes, the colours per device row.
 
 #include <QPainter>
 #include <QPointF>
@@ -17,16 +19,18 @@ namespace {
 constexpr int kWidth = 64;
 constexpr int kHeight = 32;
 
-QImage Logo() {
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+QImage Logo(qreal ratio) {
+    QImage image = PictureImage(QSize(kWidth, kHeight), ratio, QImage::Format_RGB32);
     image.fill(QColor(112, 112, 112));
     QPainter p(&image);
-    // A wave that swells and fades, around row 10.
+    // A wave that swells and fades, around row 10: one point per device pixel, from the centre
+    // of picture pixel 2 to that of pixel 61.
     QPolygonF wave;
-    for (int x = 2; x < kWidth - 2; ++x) {
-        const double t = (x - 2) / double(kWidth - 5);
+    const int steps = static_cast<int>(std::lround((kWidth - 5) * ratio));
+    for (int i = 0; i <= steps; ++i) {
+        const double t = i / double(steps);
         const double envelope = std::sin(t * M_PI);
-        wave << QPointF(x + 0.5, 10.5 - 8.0 * envelope * std::sin(t * 6.0 * M_PI));
+        wave << QPointF(2.5 + t * (kWidth - 5), 10.5 - 8.0 * envelope * std::sin(t * 6.0 * M_PI));
     }
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(QPen(Qt::white, 1.2));
@@ -51,29 +55,35 @@ QColor Gradient(double distance) {
     return QColor(int(std::lround(255 * f)), 255, 0);
 }
 
-QImage ColourMap(bool stereo) {
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+// Each device row takes the colour at its centre, in picture pixels whose centres are whole
+// numbers (so at ratio 1 row y is at y).
+QImage ColourMap(bool stereo, qreal ratio) {
+    QImage image = PictureImage(QSize(kWidth, kHeight), ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(1.0);
     QPainter p(&image);
-    for (int y = 0; y < kHeight; ++y) {
-        const int bandHeight = stereo ? kHeight / 2 : kHeight;
-        const int bandTop = stereo && y >= bandHeight ? bandHeight : 0;
+    const int bandHeight = stereo ? kHeight / 2 : kHeight;
+    for (int row = 0; row < image.height(); ++row) {
+        const double y = (row + 0.5) / ratio - 0.5;
+        const int bandTop = stereo && y >= bandHeight - 0.5 ? bandHeight : 0;
         const double middle = bandTop + (bandHeight - 1) / 2.0;
         const double distance = std::abs(y - middle) / ((bandHeight - 1) / 2.0);
-        p.fillRect(0, y, kWidth, 1, Gradient(distance));
+        p.fillRect(0, row, image.width(), 1, Gradient(distance));
     }
+    p.end();
+    image.setDevicePixelRatio(ratio);
     return image;
 }
 
 }  // namespace
 
-QImage ScopePicture(int resourceId) {
+QImage ScopePicture(int resourceId, qreal ratio) {
     switch (resourceId) {
         case kLogo:
-            return Logo();
+            return Logo(ratio);
         case kMonoColourMap:
-            return ColourMap(false);
+            return ColourMap(false, ratio);
         case kStereoColourMap:
-            return ColourMap(true);
+            return ColourMap(true, ratio);
         default:
             return {};
     }
