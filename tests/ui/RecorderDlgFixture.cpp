@@ -85,7 +85,7 @@ CRecorderDlg& RecorderDlgTest::Make(std::vector<std::string> arguments) {
     env.arguments = std::move(arguments);
     env.boxes = &boxes_;
     env.makeConverter = [](CBufferRing* ring) { return MakeConvertThreadPort(ring); };
-    env.codecDialogs = &codecDialogs_;
+    if (!realCodecDialogs_) env.codecDialogs = &codecDialogs_;
     env.runAudioSource = audioSourceAnswer_;
     env.runShutdown = shutdownAnswer_;
     env.shell = &shell_;
