@@ -143,10 +143,11 @@ private:
     std::function<bool(const WAVEFORMATEX&)> canRecord_;
     std::string namedFormatsPath_;
 
-    char formatName_[128] = {};
-    WAVEFORMATEX capture_{};
+    // The records are packed: aligned here, so that their fields may be read in place.
+    alignas(8) WAVEFORMATEX_EXT outputFormat_{};
+    alignas(8) WAVEFORMATEX capture_{};
     bool captureSet_ = false;  // ChooserSetup ran
-    WAVEFORMATEX_EXT outputFormat_{};
+    char formatName_[128] = {};
     codec::FormatChooseRequest chooser_;
     int showAllFormats_ = 1;
     int lastResult_ = 0;

@@ -10,8 +10,9 @@
 namespace tw {
 
 struct ConversionFormats {
-    WAVEFORMATEX capture{};
-    WAVEFORMATEX_EXT output{};
+    // The records are packed: each aligned, so that their fields may be read in place.
+    alignas(8) WAVEFORMATEX capture{};
+    alignas(8) WAVEFORMATEX_EXT output{};
 };
 
 }  // namespace tw
