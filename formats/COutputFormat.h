@@ -11,7 +11,7 @@
 // What the services ask of the conversion worker (whether it runs, the driver of the
 // recording's stream) they ask through ConverterQueries.
 //
-// Results: 0 success, -1 failure (the codec result is kept in lastResult). Failures other
+// Results: 0 success, -1 failure (the codec result is kept: LastResult). Failures other
 // than a cancelled chooser go to the conversion error report under the operation names of
 // ConvertErrorReport.h; the driver services return their codes and report nothing but a
 // failed stream open when not silent.
