@@ -24,8 +24,11 @@
 #include "app/WaveInDeviceList.h"
 #include "app/Welcome.h"
 #include "engine/EngineMessages.h"
+#include "formats/qt/CDriverDetailsDlg.h"
 #include "output/CRecordingOutput.h"
 #include "output/FreeSpace.h"
+#include "platform/codec/CodecDriver.h"
+#include "platform/codec/qt/QtCodecDialogs.h"
 #include "platform/shell/ProgramStart.h"
 #include "platform/sync/Clock.h"
 #include "platform/sync/Priority.h"
@@ -89,8 +92,16 @@ CRecorderDlg::CRecorderDlg(RecorderDlgEnvironment environment, QWidget* parent)
     RecordingListener& listener = *this;
     controller_ = std::make_unique<RecordingController>(ring_, *recorder_, *converter_, listener,
                                                         [] { return ProcessClockMs(); });
+    if (env_.codecDialogs == nullptr) ownDialogs_ = std::make_unique<codec::QtCodecDialogs>(this);
+    formats_ = std::make_unique<COutputFormat>(
+        env_.codecDialogs != nullptr ? env_.codecDialogs : ownDialogs_.get(),
+        [this](ConvertErrorKind kind, unsigned operationId, long code, const std::string& text) {
+            converter_->ReportConvertError(kind, operationId, code, text);
+        });
+    formats_->SetConverterQueries({[this] { return converter_->Worker().HasThread(); },
+                                   [this] { return converter_->RecordingDriverId(); }});
     // "Only supported for recording" asks the input device chosen now.
-    converter_->SetCanRecord([this](const WAVEFORMATEX& capture) {
+    formats_->SetCanRecord([this](const WAVEFORMATEX& capture) {
         wavein::WaveInFormat format;
         format.formatTag = capture.wFormatTag;
         format.channels = capture.nChannels;
@@ -286,9 +297,10 @@ void CRecorderDlg::BindCommands() {
     onClick(kIdFast, [this] { StoreFastMode(); });
     onClick(kIdBufferMode, [this] { ApplyBufferMode(); });
     onClick(kIdConfig, [this] {
-        if (converter_->RunConfiguration(this) != 0) UpdateFastButton();
+        if (formats_->ConfigureDriver(false) != 0) UpdateFastButton();
     });
-    onClick(kIdInfo, [this] { converter_->ShowDetails(this); });
+    // The details window is made without a parent window.
+    onClick(kIdInfo, [this] { CDriverDetailsDlg::ShowDriverDetails(formats_.get()); });
     onClick(kIdBrowse, [this] { Browse(); });
     onClick(kIdMixer, [this] { StartMixer(); });
     onClick(kIdPlay, [this] { PlayRecording(); });
@@ -347,10 +359,10 @@ void CRecorderDlg::OnInitDialog() {
 }
 
 void CRecorderDlg::LoadInitialState() {
-    WAVEFORMATEX_EXT& output = converter_->OutputFormat();
+    WAVEFORMATEX_EXT& output = formats_->OutputFormat();
     std::string name;
     if (!commandLine_->OutputFormatName.empty() &&
-        converter_->LoadNamedFormat(commandLine_->OutputFormatName) == 0 &&
+        formats_->ReadNamedFormat(commandLine_->OutputFormatName, output) == 0 &&
         output.format.wFormatTag != 0) {
         name = commandLine_->OutputFormatName;
     }
@@ -358,11 +370,11 @@ void CRecorderDlg::LoadInitialState() {
         settings_->ReadStruct(item::WaveFormatExt, &output, sizeof output);
         name = GetStringItem(item::OutFormatName);
     }
-    converter_->SetFormatName(name);
+    formats_->SetFormatName(name);
     if (output.format.wFormatTag != 0) {
-        WAVEFORMATEX* capture = recorder_->CaptureFormat();
-        if (converter_->SuggestCaptureFormat(capture) == 0 && AdoptFormat() == 0) {
-            converter_->ChooserSetup(capture);
+        WAVEFORMATEX& capture = *recorder_->CaptureFormat();
+        if (formats_->SuggestCaptureFormat(capture) == 0 && AdoptFormat() == 0) {
+            formats_->ChooserSetup(capture);
             Enable(kIdRecord, true);
         }
     }
@@ -399,7 +411,7 @@ void CRecorderDlg::ApplySettings() {
     ShowSource();  // also ring.device
     ring_.fileType = GetIntItem(item::FileExtension);
     location_.SetSettings(LocationSettings());
-    converter_->SetAllFormats(1 - GetIntItem(item::ShowAllFormats));
+    formats_->SetShowAllFormats(1 - GetIntItem(item::ShowAllFormats));
     const int fast = GetIntItem(item::QuickConvMode);
     converter_->SetFastMode(fast);
     SetChecked(kIdFast, fast != 0);
@@ -449,7 +461,7 @@ std::string CRecorderDlg::RingFailureText() const {
 
 int CRecorderDlg::DescribeFormat() {
     std::string details, tagName;
-    if (converter_->GetFormatTexts(details, tagName) != 0) return -1;
+    if (formats_->GetFormatTexts(details, tagName) != 0) return -1;
     SetText(kIdFormatLabel, tagName + "\n" + details);
     return 0;
 }
@@ -467,22 +479,24 @@ int CRecorderDlg::AdoptFormat() {
 }
 
 void CRecorderDlg::ChooseFormat() {
-    WAVEFORMATEX* capture = recorder_->CaptureFormat();
-    if (converter_->RunFormatChooser(this, capture) != 0) return;
+    if (formats_->RunFormatChooser(*recorder_->CaptureFormat()) != 0) return;
     const bool adopted = AdoptFormat() == 0;
     UpdateFastButton();
     UpdateCfgButton();
     UpdateInfoButton();
     FixExtension();
-    settings_->WriteStruct(item::WaveFormatExt, &converter_->OutputFormat(),
+    settings_->WriteStruct(item::WaveFormatExt, &formats_->OutputFormat(),
                            sizeof(WAVEFORMATEX_EXT));
-    settings_->SetString(item::OutFormatName, converter_->FormatName());
+    settings_->SetString(item::OutFormatName, formats_->GetFormatName());
     Enable(kIdRecord, adopted);
 }
 
-void CRecorderDlg::UpdateFastButton() { Enable(kIdFast, converter_->QueryRealtime() == 0); }
-void CRecorderDlg::UpdateCfgButton() { Enable(kIdConfig, converter_->QueryConfiguration() == 0); }
-void CRecorderDlg::UpdateInfoButton() { Enable(kIdInfo, converter_->QueryDetails() == 0); }
+void CRecorderDlg::UpdateFastButton() { Enable(kIdFast, formats_->QueryRealtime() == 0); }
+void CRecorderDlg::UpdateCfgButton() { Enable(kIdConfig, formats_->ConfigureDriver(true) == 0); }
+void CRecorderDlg::UpdateInfoButton() {
+    codec::DriverDetails details;
+    Enable(kIdInfo, formats_->GetDriverDetails(details, true) == 0);
+}
 
 void CRecorderDlg::ApplyPriorities() {
     const PriorityChoice choice = PrioritiesFromSettings(*settings_);
@@ -572,8 +586,10 @@ void CRecorderDlg::OnRecord() {
             return std::nullopt;
         }
         if (location_.PrepareForRecording() != 0) return std::nullopt;
-        // The recording writes into exactly the file the preparation made.
+        // The recording writes into exactly the file the preparation made, in the formats
+        // chosen now: the converter keeps its copy until the recording ends.
         converter_->SetOutputFile(location_.ExpandedName(), location_.TakePreparedFile());
+        converter_->SetFormats({*recorder_->CaptureFormat(), formats_->OutputFormat()});
         return location_.ExpandedName();
     });
 }
@@ -783,7 +799,7 @@ void CRecorderDlg::ShowRecordingControls() {
 }
 
 void CRecorderDlg::ShowIdleControls() {
-    Enable(kIdRecord, converter_->IsCaptureFormatValid() == 0);
+    Enable(kIdRecord, formats_->IsCaptureFormatValid() == 0);
     for (int id : {kIdWave, kIdFileName, kIdBrowse, kIdFormatLabel}) Enable(id, true);
     UpdateFastButton();
     SetCpuImage(0);
@@ -923,13 +939,13 @@ void CRecorderDlg::RefreshRecordingTime() {
 
 void CRecorderDlg::RefreshWrittenTime() {
     SetText(kIdWrittenTime, TimeText(BytesToHundredths(converter_->BytesWritten(),
-                                                       &converter_->OutputFormat().format)));
+                                                       &formats_->OutputFormat().format)));
 }
 
 void CRecorderDlg::RefreshSize() { SetText(kIdSize, SizeText(converter_->BytesWritten())); }
 
 void CRecorderDlg::RefreshRemaining() {
-    const WAVEFORMATEX* output = &converter_->OutputFormat().format;
+    const WAVEFORMATEX* output = &formats_->OutputFormat().format;
     const std::uint64_t value = RemainingHundredths(freeSpace_, location_.MaxFileSize(), output);
     if (remainingShown_ && value == shownRemaining_) return;
     remainingShown_ = true;

@@ -30,6 +30,7 @@
 #include "app/RecordingInhibitor.h"
 #include "engine/CBufferRing.h"
 #include "engine/CRecordThread.h"
+#include "formats/COutputFormat.h"
 #include "output/COutputLocation.h"
 #include "platform/prompt/MessageBoxes.h"
 #include "ui/CTrayIconDialog.h"
@@ -81,6 +82,9 @@ struct RecorderDlgEnvironment {
     bool endAfterFailure = false;
     // Runs the audio source window in place of exec(); true for OK. Null: exec().
     std::function<bool(CAudioSourceDlg& dialog)> runAudioSource;
+    // The codec manager's windows (format chooser, driver about box and settings); null: the
+    // Qt windows, over this window. It must outlive the window.
+    codec::CodecDialogs* codecDialogs = nullptr;
 };
 
 class CRecorderDlg : public CTrayIconDialog, private RecordingListener {
@@ -135,6 +139,8 @@ public:
     COutputLocation& Location() { return location_; }
     CRecordThread& Recorder() { return *recorder_; }
     ConverterPort& Converter() { return *converter_; }
+    // The output format and its services (the window's own).
+    COutputFormat& Formats() { return *formats_; }
     const CBufferRing& Ring() const { return ring_; }
     COscilloscope& Scope() { return *scope_; }
 
@@ -274,6 +280,10 @@ private:
     std::shared_ptr<wavein::WaveInService> waveIn_;
     std::unique_ptr<CRecordThread> recorder_;
     std::unique_ptr<ConverterPort> converter_;
+    // The codec windows the format services open (env_.codecDialogs or the Qt ones).
+    std::unique_ptr<codec::CodecDialogs> ownDialogs_;
+    // The output format and its services; each recording gets a copy of the formats.
+    std::unique_ptr<COutputFormat> formats_;
     std::unique_ptr<CSettings> settings_;
     std::unique_ptr<CCommandLineOptions> commandLine_;
     COutputLocation location_;

@@ -8,7 +8,6 @@
 
 #include "engine/EngineMessages.h"
 #include "formats/WaveFormatRecord.h"
-#include "platform/codec/CodecDialogs.h"
 #include "platform/codec/CodecManager.h"
 #include "platform/codec/CodecResult.h"
 #include "platform/codec/CodecStream.h"
@@ -48,31 +47,10 @@ private:
     CConvertThread& owner_;
 };
 
-// The codec manager's windows as the format services see them: forwards to the windows the
-// main window hands over, which may come after the services were made.
-class CConvertThread::Dialogs final : public codec::CodecDialogs {
-public:
-    int ChooseFormat(codec::FormatChooseRequest& request) override {
-        return target ? target->ChooseFormat(request) : codec::kErrNoDriver;
-    }
-    int ShowAbout(void* owner, int driverId) override {
-        return target ? target->ShowAbout(owner, driverId) : codec::kErrInvalidHandle;
-    }
-    int Configure(void* owner, int driverId) override {
-        return target ? target->Configure(owner, driverId) : 0;
-    }
-    codec::CodecDialogs* target = nullptr;  // main window's thread
-};
-
 CConvertThread::CConvertThread(CBufferRing* ring)
     : CWorkerThread(ring),
       events_(std::make_unique<Events>(*this)),
-      output_(std::make_unique<CRecordingOutput>(*events_)),
-      dialogs_(std::make_unique<Dialogs>()),
-      formats_(dialogs_.get(), [this](ConvertErrorKind kind, unsigned operationId, long code,
-                                      const std::string& text) {
-          ReportConvertError(kind, operationId, static_cast<std::uint32_t>(code), text);
-      }) {
+      output_(std::make_unique<CRecordingOutput>(*events_)) {
     workerId_ = kConvertWorkerId;
 }
 
@@ -99,13 +77,10 @@ int CConvertThread::Start() {
         return -1;
     }
     outputCapacity_ = stagingCapacity_;
-    const int r = CWorkerThread::Start();
-    formats_.SetEngineReady(r == 0);
-    return r;
+    return CWorkerThread::Start();
 }
 
 void CConvertThread::ReleaseWork() {
-    formats_.SetEngineReady(false);
     stagingBuffer_.reset();
     outputBuffer_.reset();
     stagingCapacity_ = 0;
@@ -130,6 +105,17 @@ std::uint64_t CConvertThread::TotalBytes() const { return output_->TotalBytes();
 
 void CConvertThread::SetQuickMode(int flag) { quickMode_.store(flag, std::memory_order_relaxed); }
 int CConvertThread::QuickMode() const { return quickMode_.load(std::memory_order_relaxed); }
+
+void CConvertThread::SetFormats(const ConversionFormats& formats) {
+    sync::SingleLock lock(formatsLock_);
+    nextFormats_ = formats;
+    formatsGiven_ = true;
+}
+
+ConversionFormats CConvertThread::Formats() const {
+    sync::SingleLock lock(formatsLock_);
+    return nextFormats_;
+}
 
 void CConvertThread::ReportConvertError(ConvertErrorKind kind, unsigned operationId,
                                         std::uint32_t code, const std::string& text) {
@@ -320,16 +306,14 @@ int CConvertThread::ConvertBuffer(bool final) {
     return result;
 }
 
-// Opens the recording's stream from the two format records of the format services, as their
-// OpenStream does, without touching their result field, which the main window's thread may
-// be using.
+// Opens the recording's stream from its two format records, as the format services open
+// theirs.
 int CConvertThread::OpenStream(bool realtime) {
     stream_.reset();
-    const WAVEFORMATEX* source = formats_.sourceFormat;
-    const WAVEFORMATEX_EXT& output = formats_.outputFormat;
-    if (bufferSize_ == 0 || !headers_ || !source || output.format.wFormatTag == 0) return -1;
+    const WAVEFORMATEX_EXT& output = formats_.output;
+    if (bufferSize_ == 0 || !headers_ || !hasFormats_ || output.format.wFormatTag == 0) return -1;
     lastResult_ =
-        codec::CodecStream::Open(stream_, RecordBytes(*source), RecordBytes(output),
+        codec::CodecStream::Open(stream_, RecordBytes(formats_.capture), RecordBytes(output),
                                  realtime ? codec::StreamMode::Fast : codec::StreamMode::Quality);
     if (lastResult_ != codec::kOk) {
         stream_.reset();
@@ -341,19 +325,19 @@ int CConvertThread::OpenStream(bool realtime) {
 }
 
 bool CConvertThread::RealtimePossible() const {
-    const WAVEFORMATEX* source = formats_.sourceFormat;
-    const WAVEFORMATEX_EXT& output = formats_.outputFormat;
-    if (bufferSize_ == 0 || !headers_ || !source || output.format.wFormatTag == 0) return false;
+    const WAVEFORMATEX_EXT& output = formats_.output;
+    if (bufferSize_ == 0 || !headers_ || !hasFormats_ || output.format.wFormatTag == 0)
+        return false;
     std::unique_ptr<codec::CodecStream> none;
-    return codec::CodecStream::Open(none, RecordBytes(*source), RecordBytes(output),
+    return codec::CodecStream::Open(none, RecordBytes(formats_.capture), RecordBytes(output),
                                     codec::StreamMode::Fast, true) == codec::kOk;
 }
 
 int CConvertThread::OpenStreamAndFile() {
     const bool realtime = quickMode_.load(std::memory_order_relaxed) == 1 && RealtimePossible();
     if (OpenStream(realtime) != 0) return -1;
-    // The driver services ask this stream for its driver while the recording runs.
-    formats_.SetOpenStream(stream_.get());
+    // The window's driver services name this stream's driver while the recording runs.
+    recordingDriver_.store(stream_->DriverId(), std::memory_order_release);
 
     // The stream's destination must hold everything one call can produce, the final drain
     // included; grown here, once per recording, never per buffer.
@@ -376,7 +360,7 @@ int CConvertThread::OpenStreamAndFile() {
     const OutputSettings settings{ring_->splitSizeBytes, fileType_.load(std::memory_order_relaxed),
                                   ring_->closePeriodBuffers};
     outputStarted_ = true;
-    if (!output_->Start(settings, &formats_.outputFormat)) return -1;  // reported as OutFileOpen
+    if (!output_->Start(settings, &formats_.output)) return -1;  // reported as OutFileOpen
     return 0;
 }
 
@@ -386,6 +370,12 @@ int CConvertThread::OnStart() {
     convertIndex_ = 0;
     stagedBytes_ = 0;
     fileType_.store(ring_->fileType, std::memory_order_relaxed);
+    {
+        // This recording's own copy: what the window gives meanwhile waits for the next.
+        sync::SingleLock lock(formatsLock_);
+        formats_ = nextFormats_;
+        hasFormats_ = formatsGiven_;
+    }
     recordingStarted_ = true;
     state_.store(kStateStarting, std::memory_order_release);
     if (OpenStreamAndFile() != 0) return -1;
@@ -399,7 +389,7 @@ int CConvertThread::OnStop() {
         sync::SingleLock lock(lock_);
         const int result = ConvertBuffer(true);
         if (stream_) {
-            formats_.SetOpenStream(nullptr);  // waits for a driver lookup using it
+            recordingDriver_.store(-1, std::memory_order_release);
             lastResult_ = stream_->Reset();
             stream_.reset();
         }
@@ -419,56 +409,5 @@ int CConvertThread::OnStop() {
     state_.store(kStateIdle, std::memory_order_release);
     return 0;
 }
-
-// ---- output format and its services (main window's thread) -------------------------------
-
-void CConvertThread::SetFormatName(const std::string& name) { formats_.SetFormatName(name); }
-std::string CConvertThread::GetFormatName() const { return formats_.GetFormatName(); }
-void CConvertThread::SetShowAllFormats(int flag) { formats_.SetShowAllFormats(flag); }
-void CConvertThread::SetCodecDialogs(codec::CodecDialogs* dialogs) { dialogs_->target = dialogs; }
-void CConvertThread::SetCanRecord(std::function<bool(const WAVEFORMATEX& capture)> canRecord) {
-    formats_.SetCanRecord(std::move(canRecord));
-}
-void CConvertThread::SetNamedFormatsPath(const std::string& path) {
-    formats_.SetNamedFormatsPath(path);
-}
-
-int CConvertThread::ReadNamedFormat(const std::string& name) {
-    return formats_.ReadNamedFormat(name, formats_.outputFormat);
-}
-int CConvertThread::LoadStartupFormat(const std::string& commandLineName,
-                                      const WAVEFORMATEX_EXT* storedFormat,
-                                      const std::string& storedName) {
-    return formats_.LoadStartupFormat(commandLineName, storedFormat, storedName);
-}
-int CConvertThread::ChooserSetup(void* owner, WAVEFORMATEX* capture) {
-    return formats_.ChooserSetup(owner, capture);
-}
-int CConvertThread::RunFormatChooser(void* owner, WAVEFORMATEX* capture) {
-    return formats_.RunFormatChooser(owner, capture);
-}
-int CConvertThread::SuggestCaptureFormat(void* owner, WAVEFORMATEX* capture) {
-    return formats_.SuggestCaptureFormat(owner, capture);
-}
-int CConvertThread::GetFormatTexts(std::string& details, std::string& tagName) {
-    return formats_.GetFormatTexts(details, tagName);
-}
-int CConvertThread::QueryRealtime() { return formats_.QueryRealtime(); }
-int CConvertThread::IsCaptureFormatValid() const { return formats_.IsCaptureFormatValid(); }
-
-// ---- driver services (main window's thread) ----------------------------------------------
-// While a recording runs they ask its stream for the driver (under the services' lock, which
-// the stop takes before it closes the stream); otherwise they open one for a moment.
-
-int CConvertThread::GetDriverId(int& driverId, bool silent) {
-    return formats_.GetDriverId(driverId, silent);
-}
-int CConvertThread::GetDriverDetails(codec::DriverDetails& details, bool silent) {
-    return formats_.GetDriverDetails(details, silent);
-}
-int CConvertThread::DriverAbout(void* owner, bool query) {
-    return formats_.DriverAbout(owner, query);
-}
-int CConvertThread::ConfigureDriver(void*, bool query) { return formats_.ConfigureDriver(query); }
 
 }  // namespace tw

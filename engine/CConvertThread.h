@@ -14,17 +14,16 @@
 // thread never pauses. WM_FILE_SPLIT(0 / -1) follows each split. Failures are reported once
 // per recording (ReportConvertError: WM_ENGINE_ERROR, then a box), which puts the state to -1.
 //
-// The object also holds the output format record and its name, and offers the format and
-// driver services the main window uses on its own thread (choice, capture format, texts,
-// real-time query, driver details, about box and configuration).
+// What it converts, capture and output format, it is given as one value (SetFormats) and
+// keeps its own copy from the start command to the stop: the main window's format services
+// are the window's own, and nothing they do reaches a running conversion.
 //
 // Threads:
 // - main window's thread: constructor, Start/Stop/Request*/SetPriority/SetBufferMode, the
-//   setters (before a start), the getters (any time, for display), the format and driver
-//   services.
+//   setters (before a start), the getters (any time, for display).
 // - conversion thread: WorkLoop and the command bodies.
-// The setters SetFileName and SetQuickMode take effect at the next start command; call them
-// before RequestStart. SetBufferMode takes effect at the next buffer.
+// The setters SetFileName, SetQuickMode and SetFormats take effect at the next start command;
+// call them before RequestStart. SetBufferMode takes effect at the next buffer.
 
 #include <atomic>
 #include <cstdint>
@@ -34,17 +33,15 @@
 
 #include "engine/CWorkerThread.h"
 #include "engine/EngineErrorReport.h"
-#include "formats/COutputFormat.h"
+#include "formats/ConversionFormats.h"
 #include "formats/WaveFormat.h"
 #include "output/CRecordingOutput.h"
-#include "platform/codec/CodecDriver.h"
 #include "platform/files/File.h"
 #include "platform/sync/Mutex.h"
 
 namespace tw {
 namespace codec {
 class CodecStream;
-class CodecDialogs;
 }  // namespace codec
 
 class CConvertThread final : public CWorkerThread {
@@ -83,67 +80,16 @@ public:
     void SetQuickMode(int flag);
     int QuickMode() const;
 
-    // ---- output format and its services (main window's thread) ----
-    // They are those of the format services object (formats/COutputFormat.h), which this
-    // object owns and feeds (engine ready once Start sized the buffers; reports through
-    // ReportConvertError). FormatServices() gives the object itself.
+    // ---- what is converted (main window's thread) ----
 
-    COutputFormat& FormatServices() { return formats_; }
-
-    // The output format record (218 bytes). Change it only while no recording runs.
-    WAVEFORMATEX_EXT* OutputFormat() { return formats_.OutputFormat(); }
-    const WAVEFORMATEX_EXT* OutputFormat() const { return &formats_.outputFormat; }
-    // The name the format was chosen or loaded under; at most 127 bytes are kept.
-    void SetFormatName(const std::string& name);
-    std::string GetFormatName() const;
-    // 1: the chooser lists every installed format; 0: only those the input can record.
-    void SetShowAllFormats(int flag);
-    // The windows of the codec manager (chooser, about box, settings); null (default): none,
-    // the chooser then fails with a report and no driver offers an about box or settings.
-    // The object must outlive this one.
-    void SetCodecDialogs(codec::CodecDialogs* dialogs);
-    // The input's check behind "only supported for recording" (default: any capture format).
-    void SetCanRecord(std::function<bool(const WAVEFORMATEX& capture)> canRecord);
-    // Where the named formats are read from; empty (default): the per-user file.
-    void SetNamedFormatsPath(const std::string& path);
-
-    // The named format `name` into the output format record: 0 when found and usable, -1
-    // otherwise (the record is then untouched). Nothing is reported.
-    int ReadNamedFormat(const std::string& name);
-    // Start-up: the command line's named format when it exists, else the stored record and
-    // name. 0 when a format was found, -1 when there is none.
-    int LoadStartupFormat(const std::string& commandLineName, const WAVEFORMATEX_EXT* storedFormat,
-                          const std::string& storedName);
-    // Makes `capture` (the recorder's capture format) the source of every stream and query,
-    // and prepares the chooser to start at the current format or name. 0.
-    int ChooserSetup(void* owner, WAVEFORMATEX* capture);
-    // The format chooser; on a choice the record and name are replaced (normalised) and the
-    // capture format is derived. 0 chosen; -1 cancelled (silent) or failed (reported).
-    int RunFormatChooser(void* owner, WAVEFORMATEX* capture);
-    // Derives the capture (PCM) format for the output format into `capture`. 0 or -1
-    // (reported under "acmFormatSuggest").
-    int SuggestCaptureFormat(void* owner, WAVEFORMATEX* capture);
-    // The format family's name and a one-line description. 0 or -1 (reported).
-    int GetFormatTexts(std::string& details, std::string& tagName);
-    // 0 when the capture format can be converted to the output format in real time (needs
-    // the thread started, a capture format and an output format); -1 otherwise. Silent.
-    int QueryRealtime();
-    // 0 when a capture format is set and its wFormatTag is not 0; -1 otherwise.
-    int IsCaptureFormatValid() const;
-
-    // ---- driver services (main window's thread) ----
-
-    // The driver converting capture -> output: the recording's stream when one is open,
-    // otherwise a stream opened for a moment. 0, or -1 / a codec error code; `silent`
-    // suppresses the "acmStreamOpen" report.
-    int GetDriverId(int& driverId, bool silent);
-    int GetDriverDetails(codec::DriverDetails& details, bool silent);
-    // query: 0 when the driver has an about box. Otherwise shows it; 0 when shown.
-    int DriverAbout(void* owner, bool query);
-    // query: 0 when the driver has a configuration dialog, -1 when not, another code on a
-    // failure. Otherwise shows it: non-zero when the configuration changed, 0 when not (or
-    // the driver has none). The dialog has no parent window; owner is not used.
-    int ConfigureDriver(void* owner, bool query);
+    // The capture and output formats of the next recording. Copied here; the next start
+    // command takes the copy and the conversion thread keeps it until its stop. A start
+    // before any formats were given fails.
+    void SetFormats(const ConversionFormats& formats);
+    // The formats the next start command takes.
+    ConversionFormats Formats() const;
+    // The codec driver of the recording's open stream; -1 while none is open. Any thread.
+    int RecordingDriverId() const { return recordingDriver_.load(std::memory_order_acquire); }
 
     // The conversion report of this object (EngineErrorReport.h): silent while the state is
     // -1; otherwise WM_ENGINE_ERROR, state -1 and one box. Conversion thread or main window.
@@ -159,7 +105,6 @@ protected:
 
 private:
     class Events;
-    class Dialogs;
 
     int ProcessBuffer();
     int HoldBuffer();
@@ -208,10 +153,17 @@ private:
     std::unique_ptr<Events> events_;
     std::unique_ptr<CRecordingOutput> output_;
 
-    // The format services and their windows (main window's thread; the conversion thread
-    // reads the two format records at its start command, while no service runs).
-    std::unique_ptr<Dialogs> dialogs_;
-    COutputFormat formats_;
+    // The formats of the next start: written by the main window, taken by the start
+    // command, both under the lock.
+    mutable sync::Mutex formatsLock_;
+    ConversionFormats nextFormats_;
+    bool formatsGiven_ = false;
+    // The recording's formats: conversion thread only, from the start command to the stop
+    // (the output helper writes the file header from `output`).
+    ConversionFormats formats_;
+    bool hasFormats_ = false;
+    // The driver of stream_, -1 without one; written by the conversion thread.
+    std::atomic<int> recordingDriver_{-1};
 };
 
 }  // namespace tw

@@ -47,49 +47,52 @@ int COutputFormat::RetryWhileNoDriver(const std::function<int()>& call) {
     return r;
 }
 
-int COutputFormat::ChooserSetup(void* owner, WAVEFORMATEX* capture) {
-    sourceFormat = capture;
-    chooser = codec::FormatChooseRequest{};
-    chooser.owner = owner;
-    chooser.startAtFormat = outputFormat.format.wFormatTag != 0 && formatName[0] == '\0';
-    if (auto format = ToCodecFormat(outputFormat)) chooser.format = *format;
-    chooser.name = formatName;
-    chooser.onlyRecordable = showAllFormats != 1;
+int COutputFormat::ChooserSetup(const WAVEFORMATEX& capture) {
+    capture_ = capture;
+    captureSet_ = true;
+    chooser_ = codec::FormatChooseRequest{};
+    chooser_.startAtFormat = outputFormat_.format.wFormatTag != 0 && formatName_[0] == '\0';
+    if (auto format = ToCodecFormat(outputFormat_)) chooser_.format = *format;
+    chooser_.name = formatName_;
+    chooser_.onlyRecordable = showAllFormats_ != 1;
     if (canRecord_) {
-        chooser.canRecord = [this](const codec::FormatRecord& capture) {
+        chooser_.canRecord = [this](const codec::FormatRecord& capture) {
             WAVEFORMATEX pcm;
             std::memcpy(&pcm, capture.bytes.data(), sizeof pcm);
             return canRecord_(pcm);
         };
     }
-    chooser.namedFormatsPath = namedFormatsPath_;
+    chooser_.namedFormatsPath = namedFormatsPath_;
     return 0;
 }
 
-int COutputFormat::RunFormatChooser(void* owner, WAVEFORMATEX* capture) {
-    ChooserSetup(owner, capture);
-    const int r = dialogs_ ? dialogs_->ChooseFormat(chooser) : codec::kErrNoDriver;
-    lastResult = r;
+int COutputFormat::RunFormatChooser(WAVEFORMATEX& capture) {
+    ChooserSetup(capture);
+    const int r = dialogs_ ? dialogs_->ChooseFormat(chooser_) : codec::kErrNoDriver;
+    lastResult_ = r;
     if (r == codec::kOk) {
-        outputFormat = ToOutputFormat(chooser.format);
-        SetFormatName(chooser.name);
+        outputFormat_ = ToOutputFormat(chooser_.format);
+        SetFormatName(chooser_.name);
     }
-    NormaliseOutputFormat(outputFormat);
+    NormaliseOutputFormat(outputFormat_);
     if (r != codec::kOk) {
         if (r != codec::kErrCanceled) Report(kIdsAcmFormatChoose, r);
         return -1;
     }
-    return SuggestCaptureFormat(owner, capture);
+    // The capture format here follows the caller's record, as derived, whether or not the
+    // derivation succeeds.
+    const int suggested = SuggestCaptureFormat(capture);
+    capture_ = capture;
+    return suggested;
 }
 
-int COutputFormat::SuggestCaptureFormat(void*, WAVEFORMATEX* capture) {
-    if (!capture) return -1;
-    capture->wFormatTag = WAVE_FORMAT_PCM;
-    capture->cbSize = 0;
+int COutputFormat::SuggestCaptureFormat(WAVEFORMATEX& capture) {
+    capture.wFormatTag = WAVE_FORMAT_PCM;
+    capture.cbSize = 0;
     codec::FormatRecord suggested;
     const int r =
-        RetryWhileNoDriver([&] { return calls_.suggest(RecordBytes(outputFormat), suggested); });
-    lastResult = r;
+        RetryWhileNoDriver([&] { return calls_.suggest(RecordBytes(outputFormat_), suggested); });
+    lastResult_ = r;
     // A stored or outside record is taken with the encoder's own derived fields, so the file
     // header describes what the encoder writes; one it cannot record is reported by name.
     codec::FormatRecord canonical;
@@ -97,7 +100,7 @@ int COutputFormat::SuggestCaptureFormat(void*, WAVEFORMATEX* capture) {
     const int checked =
         r == codec::kErrNoDriver
             ? r
-            : CodecManager::Instance().Check(RecordBytes(outputFormat), canonical, problem);
+            : CodecManager::Instance().Check(RecordBytes(outputFormat_), canonical, problem);
     if (r != codec::kOk) {
         if (!problem.empty())
             ReportText(kIdsAcmFormatSuggest, problem);
@@ -105,26 +108,26 @@ int COutputFormat::SuggestCaptureFormat(void*, WAVEFORMATEX* capture) {
             Report(kIdsAcmFormatSuggest, r);
         return -1;
     }
-    if (checked == codec::kOk && canonical.Fields().tag == outputFormat.format.wFormatTag)
-        outputFormat = ToOutputFormat(canonical);
-    std::memcpy(capture, suggested.bytes.data(), sizeof *capture);
-    capture->cbSize = 0;
+    if (checked == codec::kOk && canonical.Fields().tag == outputFormat_.format.wFormatTag)
+        outputFormat_ = ToOutputFormat(canonical);
+    std::memcpy(&capture, suggested.bytes.data(), sizeof capture);
+    capture.cbSize = 0;
     return 0;
 }
 
 int COutputFormat::GetFormatTexts(std::string& details, std::string& tagName) {
     std::string name;
-    int r =
-        RetryWhileNoDriver([&] { return calls_.tagDetails(outputFormat.format.wFormatTag, name); });
-    lastResult = r;
+    int r = RetryWhileNoDriver(
+        [&] { return calls_.tagDetails(outputFormat_.format.wFormatTag, name); });
+    lastResult_ = r;
     if (r != codec::kOk) {
         Report(kIdsAcmFormatTagDetails, r);
         return -1;
     }
     tagName = name;
     std::string text;
-    r = calls_.formatDetails(RecordBytes(outputFormat), text);
-    lastResult = r;
+    r = calls_.formatDetails(RecordBytes(outputFormat_), text);
+    lastResult_ = r;
     if (r != codec::kOk) {
         Report(kIdsAcmFormatDetails, r);
         return -1;
@@ -134,22 +137,22 @@ int COutputFormat::GetFormatTexts(std::string& details, std::string& tagName) {
 }
 
 int COutputFormat::QueryRealtime() {
-    if (!engineReady_ || !sourceFormat || outputFormat.format.wFormatTag == 0) return -1;
+    if (!ConverterRuns() || !captureSet_ || outputFormat_.format.wFormatTag == 0) return -1;
     std::unique_ptr<codec::CodecStream> none;
-    const int r = codec::CodecStream::Open(
-        none, RecordBytes(*sourceFormat), RecordBytes(outputFormat), codec::StreamMode::Fast, true);
-    lastResult = r;
+    const int r = codec::CodecStream::Open(none, RecordBytes(capture_), RecordBytes(outputFormat_),
+                                           codec::StreamMode::Fast, true);
+    lastResult_ = r;
     return r == codec::kOk ? 0 : -1;
 }
 
 int COutputFormat::IsCaptureFormatValid() const {
-    return sourceFormat && sourceFormat->wFormatTag != 0 ? 0 : -1;
+    return captureSet_ && capture_.wFormatTag != 0 ? 0 : -1;
 }
 
 void COutputFormat::SetFormatName(std::string_view text) {
-    const std::size_t n = std::min(text.size(), sizeof formatName - 1);
-    std::memcpy(formatName, text.data(), n);
-    formatName[n] = '\0';
+    const std::size_t n = std::min(text.size(), sizeof formatName_ - 1);
+    std::memcpy(formatName_, text.data(), n);
+    formatName_[n] = '\0';
 }
 
 int COutputFormat::ReadNamedFormat(const std::string& name, WAVEFORMATEX_EXT& record,
@@ -169,21 +172,21 @@ int COutputFormat::LoadStartupFormat(const std::string& commandLineName,
                                      const std::string& storedName) {
     bool namedFound = false;
     if (!commandLineName.empty())
-        namedFound = ReadNamedFormat(commandLineName, outputFormat) == 0 &&
-                     outputFormat.format.wFormatTag != 0;
-    if (outputFormat.format.wFormatTag == 0 && storedFormat) outputFormat = *storedFormat;
+        namedFound = ReadNamedFormat(commandLineName, outputFormat_) == 0 &&
+                     outputFormat_.format.wFormatTag != 0;
+    if (outputFormat_.format.wFormatTag == 0 && storedFormat) outputFormat_ = *storedFormat;
     SetFormatName(namedFound ? commandLineName : storedName);
-    return outputFormat.format.wFormatTag != 0 ? 0 : -1;
+    return outputFormat_.format.wFormatTag != 0 ? 0 : -1;
 }
 
 int COutputFormat::OpenStream(std::unique_ptr<codec::CodecStream>& stream, bool realtime,
                               bool report) {
     stream.reset();
-    if (!engineReady_ || !sourceFormat || outputFormat.format.wFormatTag == 0) return -1;
+    if (!ConverterRuns() || !captureSet_ || outputFormat_.format.wFormatTag == 0) return -1;
     const int r =
-        codec::CodecStream::Open(stream, RecordBytes(*sourceFormat), RecordBytes(outputFormat),
+        codec::CodecStream::Open(stream, RecordBytes(capture_), RecordBytes(outputFormat_),
                                  realtime ? codec::StreamMode::Fast : codec::StreamMode::Quality);
-    lastResult = r;
+    lastResult_ = r;
     if (r != codec::kOk) {
         if (report) Report(kIdsAcmStreamOpen, r);
         return -1;
@@ -191,18 +194,13 @@ int COutputFormat::OpenStream(std::unique_ptr<codec::CodecStream>& stream, bool 
     return 0;
 }
 
-void COutputFormat::SetOpenStream(codec::CodecStream* stream) {
-    sync::SingleLock lock(streamLock_);
-    openStream_ = stream;
-}
-
 int COutputFormat::GetDriverId(int& driverId, bool silent) {
-    lastResult = 1;
+    lastResult_ = 1;
     const bool realtime = QueryRealtime() == 0;
-    {
-        sync::SingleLock lock(streamLock_);
-        if (openStream_) {
-            driverId = openStream_->DriverId();
+    // While a recording runs its stream tells the driver, whatever has been chosen since.
+    if (converter_.recordingDriver) {
+        if (const int recording = converter_.recordingDriver(); recording >= 0) {
+            driverId = recording;
             return 0;
         }
     }
@@ -219,14 +217,14 @@ int COutputFormat::GetDriverDetails(codec::DriverDetails& details, bool silent) 
     return r;
 }
 
-int COutputFormat::DriverAbout(void* owner, bool query) {
+int COutputFormat::DriverAbout(bool query) {
     int id = 0;
     if (int r = GetDriverId(id, query); r != 0) return r;
     codec::DriverDetails details;
     if (int r = CodecManager::Instance().GetDriverDetails(id, details); r != 0) return r;
     if (!dialogs_ || !details.hasAbout) return 1;
     if (query) return 0;
-    return dialogs_->ShowAbout(owner, id) == codec::kOk ? 0 : 1;
+    return dialogs_->ShowAbout(id) == codec::kOk ? 0 : 1;
 }
 
 int COutputFormat::ConfigureDriver(bool query) {
@@ -237,7 +235,7 @@ int COutputFormat::ConfigureDriver(bool query) {
     const bool configurable = dialogs_ && details.hasSettings;
     if (!configurable) return query ? -1 : 0;
     if (query) return 0;
-    return dialogs_->Configure(nullptr, id);
+    return dialogs_->Configure(id);
 }
 
 }  // namespace tw

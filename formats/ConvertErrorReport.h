@@ -1,6 +1,6 @@
 #pragma once
 // How the format and driver services report a failure: through the conversion error report
-// of the engine (the conversion thread object passes its own), which shows one message per
+// of the engine (their owner passes the conversion worker's), which shows one message per
 // failure episode and stops the recording. The services only say what failed.
 
 #include <functional>

@@ -1,6 +1,5 @@
 #pragma once
-// The program's conversion worker for the main window: the engine's conversion thread, with
-// the codec manager's Qt windows (format chooser, driver about box and settings) attached.
+// The program's conversion worker for the main window: the engine's conversion thread.
 // User-interface thread only, like ConverterPort.
 
 #include <memory>
@@ -10,13 +9,7 @@
 namespace tw {
 
 struct CBufferRing;
-namespace codec {
-class CodecDialogs;
-}
 
-// `dialogs`: the chooser and driver windows; null: the codec manager's Qt windows. It must
-// outlive the port.
-std::unique_ptr<ConverterPort> MakeConvertThreadPort(CBufferRing* ring,
-                                                     codec::CodecDialogs* dialogs = nullptr);
+std::unique_ptr<ConverterPort> MakeConvertThreadPort(CBufferRing* ring);
 
 }  // namespace tw

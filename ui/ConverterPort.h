@@ -1,9 +1,10 @@
 #pragma once
 // What the main window asks of the conversion worker (worker id 2): the worker commands, the
-// values it shows while recording, the output format with its services (choice, capture
-// format, description, real-time query, named formats) and the codec driver's configuration
-// and details. The program's implementation wraps the engine's conversion thread; the main
-// window owns it for its whole life, like the recording thread.
+// values it shows while recording, the formats of the next recording, the driver of the
+// recording's stream and the worker's error report. The program's implementation wraps the
+// engine's conversion thread; the main window owns it for its whole life, like the recording
+// thread. The output format and its services (choice, capture format, description, named
+// formats, driver windows) are the window's own (formats/COutputFormat.h), not the worker's.
 //
 // All operations run on the user-interface thread. The display getters (StreamState,
 // BytesWritten, FileName) read values the worker changes while it runs; they are shown, never
@@ -11,13 +12,11 @@
 // Results follow the engine's convention: 0 success, -1 failure.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
-#include "formats/WaveFormat.h"
+#include "formats/ConversionFormats.h"
+#include "formats/ConvertErrorReport.h"
 #include "platform/files/File.h"
-
-class QWidget;
 
 namespace tw {
 
@@ -45,42 +44,15 @@ public:
 
     // QuickConvMode: 1 prefers a real-time (fast) codec stream.
     virtual void SetFastMode(int flag) = 0;
-    // 1: the format choice lists every installed format; 0: only those supported for
-    // recording.
-    virtual void SetAllFormats(int flag) = 0;
-    // The input device's answer to "does it record in this capture format?", which the
-    // format choice asks when it lists only the formats supported for recording.
-    virtual void SetCanRecord(std::function<bool(const WAVEFORMATEX& capture)> canRecord) = 0;
-
-    // The output format record (218 bytes) and its name (at most 127 characters kept).
-    virtual WAVEFORMATEX_EXT& OutputFormat() = 0;
-    virtual std::string FormatName() const = 0;
-    virtual void SetFormatName(const std::string& name) = 0;
-
-    // The named format `name` into the output format record; 0 when found, -1 otherwise
-    // (the record is then untouched).
-    virtual int LoadNamedFormat(const std::string& name) = 0;
-    // The format choice window: 0 when a format was chosen and the capture format derived,
-    // -1 when cancelled or failed (failures are reported by the converter).
-    virtual int RunFormatChooser(QWidget* owner, WAVEFORMATEX* capture) = 0;
-    // Derives the capture (PCM) format for the output format into `capture`; 0 or -1.
-    virtual int SuggestCaptureFormat(WAVEFORMATEX* capture) = 0;
-    // Hands the capture format to the converter: the source of every stream and query.
-    virtual int ChooserSetup(WAVEFORMATEX* capture) = 0;
-    // The format family's name and a one-line description of the output format; 0 or -1.
-    virtual int GetFormatTexts(std::string& details, std::string& tagName) = 0;
-    // 0 when a capture format is set with a format tag other than 0.
-    virtual int IsCaptureFormatValid() const = 0;
-    // 0 when the codec can convert the capture format to the output format in real time.
-    virtual int QueryRealtime() = 0;
-
-    // The codec driver of the output format: 0 when it has a configuration window; running
-    // it returns non-zero when the configuration changed.
-    virtual int QueryConfiguration() = 0;
-    virtual int RunConfiguration(QWidget* owner) = 0;
-    // 0 when its details can be shown; the details window is modal.
-    virtual int QueryDetails() = 0;
-    virtual void ShowDetails(QWidget* owner) = 0;
+    // The capture and output formats of the next recording, copied; the worker keeps its
+    // copy from the start to the stop.
+    virtual void SetFormats(const ConversionFormats& formats) = 0;
+    // The codec driver of the recording's open stream; -1 while none is open.
+    virtual int RecordingDriverId() const = 0;
+    // The worker's conversion report, which the window's format services report through:
+    // one message per failure episode.
+    virtual void ReportConvertError(ConvertErrorKind kind, unsigned operationId, long code,
+                                    const std::string& text) = 0;
 };
 
 }  // namespace tw

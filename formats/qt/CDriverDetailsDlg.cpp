@@ -57,7 +57,7 @@ CDriverDetailsDlg::CDriverDetailsDlg(COutputFormat* thread) : QDialog(nullptr), 
         shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         textBox_->setPlainText(shown);
     }
-    about_->setEnabled(thread_ && thread_->DriverAbout(nullptr, true) == 0);
+    about_->setEnabled(thread_ && thread_->DriverAbout(true) == 0);
 }
 
 int CDriverDetailsDlg::ShowDriverDetails(COutputFormat* thread) {
@@ -85,7 +85,7 @@ QWidget* CDriverDetailsDlg::Control(int id) const {
 }
 
 void CDriverDetailsDlg::OnAbout() {
-    if (thread_) thread_->DriverAbout(this, false);
+    if (thread_) thread_->DriverAbout(false);
 }
 
 }  // namespace tw

@@ -2,7 +2,8 @@
 // The windows of the codec manager, as an interface the format services call: the format
 // chooser ("Sound Selection"), a driver's about box and a driver's settings dialog. The Qt
 // implementation is QtCodecDialogs (platform/codec/qt); tests may answer with their own.
-// All calls on the user-interface thread. `owner` is the parent window (a QWidget*) or null.
+// All calls on the user-interface thread. Which window they open over is the implementation's
+// business (the Qt one is given its parent window when it is made).
 
 #include <functional>
 #include <string>
@@ -12,7 +13,6 @@
 namespace tw::codec {
 
 struct FormatChooseRequest {
-    void* owner = nullptr;
     std::string title;  // empty: "Sound Selection"
     // In: where the chooser starts. With a name that exists it starts at that name; else,
     // with startAtFormat, at `format`; else at its default (the first named format).
@@ -33,10 +33,10 @@ public:
     // when the chooser could not run.
     virtual int ChooseFormat(FormatChooseRequest& request) = 0;
     // Shows the driver's about box. 0 when shown, kErrInvalidHandle for an unknown driver.
-    virtual int ShowAbout(void* owner, int driverId) = 0;
+    virtual int ShowAbout(int driverId) = 0;
     // Shows the driver's settings dialog. 1 when the settings were changed and stored, 0 when
     // cancelled (or the driver has none).
-    virtual int Configure(void* owner, int driverId) = 0;
+    virtual int Configure(int driverId) = 0;
 };
 
 }  // namespace tw::codec

@@ -99,6 +99,10 @@ bool IsCounterStream(const std::vector<std::uint8_t>& bytes, std::uint64_t offse
     return true;
 }
 
+void ConvertFixture::HandFormats() {
+    converter_->SetFormats({*recorder_->CaptureFormat(), formats_->OutputFormat()});
+}
+
 void ConvertFixture::Make(const RigOptions& options) {
     service_ = std::make_shared<wavein::TestWaveInService>(options.input);
     recorder_ = std::make_unique<CRecordThread>(&ring_, nullptr, service_);
@@ -106,9 +110,17 @@ void ConvertFixture::Make(const RigOptions& options) {
     recorder_->SetOwner(&sink_, &boxes_);
     converter_->SetOwner(&sink_, &boxes_);
 
-    *converter_->OutputFormat() = options.output;
-    ASSERT_EQ(converter_->SuggestCaptureFormat(nullptr, recorder_->CaptureFormat()), 0);
-    converter_->ChooserSetup(nullptr, recorder_->CaptureFormat());
+    formats_ = std::make_unique<COutputFormat>(nullptr, [this](ConvertErrorKind kind,
+                                                               unsigned operationId, long code,
+                                                               const std::string& text) {
+        converter_->ReportConvertError(kind, operationId, static_cast<std::uint32_t>(code), text);
+    });
+    formats_->SetConverterQueries({[this] { return converter_->HasThread(); },
+                                   [this] { return converter_->RecordingDriverId(); }});
+    formats_->OutputFormat() = options.output;
+    ASSERT_EQ(formats_->SuggestCaptureFormat(*recorder_->CaptureFormat()), 0);
+    formats_->ChooserSetup(*recorder_->CaptureFormat());
+    HandFormats();
     converter_->SetQuickMode(options.quickMode);
 
     headers_.assign(options.bufferCount, wavein::WAVEHDR{});

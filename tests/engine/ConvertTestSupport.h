@@ -23,6 +23,7 @@
 #include "engine/CRecordThread.h"
 #include "engine/EngineMessages.h"
 #include "engine/QueueMessageSink.h"
+#include "formats/COutputFormat.h"
 #include "formats/WaveFormat.h"
 #include "platform/prompt/ScriptedMessageBoxes.h"
 #include "platform/wavein/TestWaveIn.h"
@@ -93,8 +94,12 @@ class ConvertFixture : public ::testing::Test {
 protected:
     void TearDown() override;
 
-    // Builds the engine (both workers started) for these options.
+    // Builds the engine (both workers started) for these options; the format services
+    // derive the capture format and the converter is handed both formats, as the main window
+    // does.
     void Make(const RigOptions& options);
+    // Hands the converter the recorder's capture format and the services' output format.
+    void HandFormats();
 
     // The start sequence; fails the test when a worker does not answer.
     void StartRecording();
@@ -120,6 +125,9 @@ protected:
     std::shared_ptr<wavein::TestWaveInService> service_;  // its Control() schedules failures
     std::unique_ptr<CRecordThread> recorder_;
     std::unique_ptr<CConvertThread> converter_;
+    // The main window's part: the output format and its services, reporting through the
+    // converter.
+    std::unique_ptr<COutputFormat> formats_;
     std::vector<PostedMessage> log_;
 };
 

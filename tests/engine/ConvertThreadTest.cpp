@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -432,7 +433,7 @@ TEST_P(Splitting, PartsJoinToTheUnsplitRecordingAndOnlyTheLastHasTheInfoList) {
     for (std::size_t i = 0; i < input.size(); ++i) input[i] = wavein::CounterByte(i);
     std::unique_ptr<codec::CodecStream> stream;
     ASSERT_EQ(codec::CodecStream::Open(stream, RecordBytes(Capture()),
-                                       RecordBytes(*converter_->OutputFormat()),
+                                       RecordBytes(converter_->Formats().output),
                                        codec::StreamMode::Quality),
               0);
     const std::vector<std::uint8_t> unsplit =
@@ -603,7 +604,9 @@ TEST_F(StartFailure, StreamThatCannotOpenIsReportedAndTheStopStillCompletes) {
     filePath_.clear();
     log_.clear();
     // An MP3 record at a rate no encoder takes.
-    converter_->OutputFormat()->format.nSamplesPerSec = 12345;
+    ConversionFormats unusable = converter_->Formats();
+    unusable.output.format.nSamplesPerSec = 12345;
+    converter_->SetFormats(unusable);
     // The file made for the recording, as the main window hands it over.
     files::File prepared;
     ASSERT_EQ(prepared.CreateExclusive(FilePath()), 0);
@@ -655,30 +658,33 @@ TEST_F(StartFailure, FileThatCannotBeCreatedIsReportedUnderOutFileOpen) {
 
 using Services = ConvertFixture;
 
-TEST_F(Services, FormatServicesAnswerThroughTheConverter) {
+TEST_F(Services, FormatServicesAnswerBesideTheRunningConverter) {
     RigOptions options;
     options.output = FindOutputFormat(0x55, 44100, 2, 16000);
     Make(options);
     std::string details, tagName;
-    ASSERT_EQ(converter_->GetFormatTexts(details, tagName), 0);
+    ASSERT_EQ(formats_->GetFormatTexts(details, tagName), 0);
     EXPECT_EQ(tagName, "MPEG Layer-3");
     EXPECT_FALSE(details.empty());
-    EXPECT_EQ(converter_->IsCaptureFormatValid(), 0);
+    EXPECT_EQ(formats_->IsCaptureFormatValid(), 0);
     EXPECT_EQ(Capture().wFormatTag, WAVE_FORMAT_PCM);
     EXPECT_EQ(Capture().nSamplesPerSec, 44100u);
-    EXPECT_EQ(converter_->QueryRealtime(), 0);
-    converter_->SetFormatName(std::string(200, 'n'));
-    EXPECT_EQ(converter_->GetFormatName().size(), 127u);
+    EXPECT_EQ(formats_->QueryRealtime(), 0);
+    formats_->SetFormatName(std::string(200, 'n'));
+    EXPECT_EQ(std::string(formats_->GetFormatName()).size(), 127u);
     EXPECT_EQ(boxes_.Count(), 0u);
 }
 
 TEST_F(Services, QueryRealtimeNeedsTheEngine) {
     CConvertThread converter(&ring_);
+    COutputFormat formats(nullptr, {});
+    formats.SetConverterQueries({[&] { return converter.HasThread(); }, {}});
     WAVEFORMATEX capture{};
-    *converter.OutputFormat() = RigOptions::PcmOutput(8000, 1, 16);
-    ASSERT_EQ(converter.SuggestCaptureFormat(nullptr, &capture), 0);
-    converter.ChooserSetup(nullptr, &capture);
-    EXPECT_EQ(converter.QueryRealtime(), -1) << "no ring, no thread: no query";
+    formats.OutputFormat() = RigOptions::PcmOutput(8000, 1, 16);
+    ASSERT_EQ(formats.SuggestCaptureFormat(capture), 0);
+    formats.ChooserSetup(capture);
+    EXPECT_EQ(converter.Start(), -1) << "no ring: no thread";
+    EXPECT_EQ(formats.QueryRealtime(), -1) << "no ring, no thread: no query";
 }
 
 TEST_F(Services, DriverLookupDuringARecordingUsesTheRecordingsDriver) {
@@ -687,21 +693,21 @@ TEST_F(Services, DriverLookupDuringARecordingUsesTheRecordingsDriver) {
     options.input = "tone,speed=10";
     Make(options);
     int idBefore = 0;
-    ASSERT_EQ(converter_->GetDriverId(idBefore, true), 0);
+    ASSERT_EQ(formats_->GetDriverId(idBefore, true), 0);
     StartRecording();
     // The main window asks while the conversion thread converts.
     for (int i = 0; i < 20; ++i) {
         codec::DriverDetails details;
-        ASSERT_EQ(converter_->GetDriverDetails(details, true), 0);
+        ASSERT_EQ(formats_->GetDriverDetails(details, true), 0);
         EXPECT_FALSE(details.longName.empty());
         int id = 0;
-        ASSERT_EQ(converter_->GetDriverId(id, true), 0);
+        ASSERT_EQ(formats_->GetDriverId(id, true), 0);
         EXPECT_EQ(id, idBefore);
         ASSERT_TRUE(PumpUntil(IsProgress));
     }
     StopRecording();
     int idAfter = 0;
-    EXPECT_EQ(converter_->GetDriverId(idAfter, true), 0);
+    EXPECT_EQ(formats_->GetDriverId(idAfter, true), 0);
     EXPECT_EQ(idAfter, idBefore);
     EXPECT_EQ(boxes_.Count(), 0u);
 }
@@ -743,5 +749,88 @@ TEST_F(Lifecycle, SecondStartIsRefusedAndARebuiltEngineRecordsAgain) {
     EXPECT_EQ(boxes_.Count(), 0u);
 }
 
+// The fmt chunk's head (tag, channels, rate, byte rate, block align, bits) of a WAV file.
+std::vector<std::uint8_t> FmtHead(const std::string& path) {
+    const std::vector<std::uint8_t> bytes = test::ReadAll(path);
+    if (bytes.size() < 36 || test::TagAt(bytes, 12) != "fmt ") return {};
+    return {bytes.begin() + 20, bytes.begin() + 36};
+}
+
+std::vector<std::uint8_t> HeadOf(const WAVEFORMATEX& format) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(&format);
+    return {p, p + 16};
+}
+
+// The main window may choose a format while a recording runs, and hands the converter a new
+// value at every start: none of that reaches the running conversion, whose file stays the
+// format it started with; the next recording is the last format handed over.
+TEST_F(Lifecycle, FormatsChosenDuringARecordingReachOnlyTheNextRecording) {
+    Make(CounterOptions("speed=10", 8));
+    const WAVEFORMATEX started = converter_->Formats().output.format;
+    const WAVEFORMATEX_EXT ima = FindOutputFormat(0x11, kCounterRate, 2);
+    const WAVEFORMATEX_EXT choices[] = {
+        RigOptions::PcmOutput(22050, 1, 8),
+        FindOutputFormat(0x55, 44100, 2, 16000),
+        FindOutputFormat(0x31, 8000, 1),
+        FindOutputFormat(0x06, 22050, 1),
+        ima,
+    };
+    const unsigned seed = std::random_device{}();
+    std::printf("seed %u\n", seed);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(choices) - 1);
+
+    StartRecording();
+    // While the converter converts, the window chooses again and again: the services'
+    // record and capture format change in place and each choice is handed over.
+    for (int round = 0; round < 12; ++round) {
+        formats_->OutputFormat() = choices[pick(random)];
+        WAVEFORMATEX capture{};
+        ASSERT_EQ(formats_->SuggestCaptureFormat(capture), 0);
+        formats_->ChooserSetup(capture);
+        converter_->SetFormats({capture, formats_->OutputFormat()});
+        ASSERT_TRUE(PumpUntil(IsProgress));
+    }
+    // The last choice records in the recorder's capture format, as a rebuilt engine would.
+    formats_->OutputFormat() = ima;
+    WAVEFORMATEX capture{};
+    ASSERT_EQ(formats_->SuggestCaptureFormat(capture), 0);
+    ASSERT_EQ(HeadOf(capture), HeadOf(Capture()));
+    HandFormats();
+    ASSERT_TRUE(RecordUntil(2ull * ring_.bufferSize));
+    StopRecording();
+
+    const auto first = ReadDataChunk(FilePath());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(FmtHead(FilePath()), HeadOf(started)) << "seed " << seed;
+    EXPECT_EQ(first->bytes.size(), recorder_->Position());
+    EXPECT_EQ(first->declaredSize, first->bytes.size());
+    EXPECT_TRUE(IsCounterStream(first->bytes, 0)) << "seed " << seed;
+    EXPECT_EQ(boxes_.Count(), 0u);
+
+    filePath_ = dir_.File("next.wav");
+    StartRecording();
+    ASSERT_TRUE(RecordUntil(3ull * ring_.bufferSize));
+    StopRecording();
+    EXPECT_EQ(FmtHead(FilePath()), HeadOf(ima.format));
+    const auto second = ReadDataChunk(FilePath());
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->declaredSize, converter_->TotalBytes());
+    EXPECT_EQ(second->bytes.size(), second->declaredSize);
+    if (HaveFfmpeg()) {
+        const codec::test::ProbeResult probe = codec::test::Probe(FilePath());
+        ASSERT_TRUE(probe.ok) << "ffprobe cannot read " << FilePath();
+        EXPECT_EQ(probe.codecName, "adpcm_ima_wav");
+        EXPECT_EQ(probe.sampleRate, static_cast<int>(kCounterRate));
+        EXPECT_EQ(probe.channels, 2);
+        std::vector<std::int16_t> samples;
+        ASSERT_TRUE(DecodeMono(FilePath(), static_cast<int>(kCounterRate), samples));
+        const std::uint64_t frames = recorder_->Position() / Capture().nBlockAlign;
+        const std::uint64_t block = ima.format.nBlockAlign;  // more than one block's samples
+        EXPECT_GE(samples.size() + block, frames);
+        EXPECT_LE(samples.size(), frames + 2 * block);
+    }
+    EXPECT_EQ(boxes_.Count(), 0u);
+}
 }  // namespace
 }  // namespace tw::testing

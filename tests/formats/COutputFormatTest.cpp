@@ -38,13 +38,15 @@ class OutputFormatTest : public ::testing::Test {
 protected:
     OutputFormatTest() : service(&dialogs, log.Reporter()) {
         service.SetNamedFormatsPath(dir.File("formats.ini"));
+        service.SetConverterQueries(
+            {[this] { return engineRuns; }, [this] { return recordingDriver; }});
     }
     // An engine with a capture format derived from `output`.
     void Ready(const FormatRecord& output) {
-        service.outputFormat = ToOutputFormat(output);
-        ASSERT_EQ(service.SuggestCaptureFormat(nullptr, &capture), 0);
-        service.ChooserSetup(nullptr, &capture);
-        service.SetEngineReady(true);
+        service.OutputFormat() = ToOutputFormat(output);
+        ASSERT_EQ(service.SuggestCaptureFormat(capture), 0);
+        service.ChooserSetup(capture);
+        engineRuns = true;
     }
 
     test::TempDir dir;
@@ -52,6 +54,9 @@ protected:
     test::ReportLog log;
     COutputFormat service;
     WAVEFORMATEX capture{};
+    // What the conversion worker tells: it runs; the driver of its recording's stream.
+    bool engineRuns = false;
+    int recordingDriver = -1;
 };
 
 TEST_F(OutputFormatTest, ChoosingPcmGivesCbSizeZeroAndAZeroTail) {
@@ -63,11 +68,11 @@ TEST_F(OutputFormatTest, ChoosingPcmGivesCbSizeZeroAndAZeroTail) {
         r.name = "Radio quality";
         return codec::kOk;
     };
-    ASSERT_EQ(service.RunFormatChooser(nullptr, &capture), 0);
-    EXPECT_EQ(service.outputFormat.format.wFormatTag, 1);
-    EXPECT_EQ(service.outputFormat.format.cbSize, 0);
-    EXPECT_TRUE(std::all_of(std::begin(service.outputFormat.extra),
-                            std::end(service.outputFormat.extra), [](auto b) { return b == 0; }));
+    ASSERT_EQ(service.RunFormatChooser(capture), 0);
+    EXPECT_EQ(service.OutputFormat().format.wFormatTag, 1);
+    EXPECT_EQ(service.OutputFormat().format.cbSize, 0);
+    EXPECT_TRUE(std::all_of(std::begin(service.OutputFormat().extra),
+                            std::end(service.OutputFormat().extra), [](auto b) { return b == 0; }));
     EXPECT_STREQ(service.GetFormatName(), "Radio quality");
     EXPECT_EQ(capture.wFormatTag, 1);
     EXPECT_EQ(capture.nSamplesPerSec, 22050u);
@@ -83,8 +88,8 @@ TEST_F(OutputFormatTest, ChoosingMp3DerivesSixteenBitCapture) {
         r.name.clear();
         return codec::kOk;
     };
-    ASSERT_EQ(service.RunFormatChooser(nullptr, &capture), 0);
-    EXPECT_EQ(0, std::memcmp(&service.outputFormat, mp3.bytes.data(), mp3.byteCount));
+    ASSERT_EQ(service.RunFormatChooser(capture), 0);
+    EXPECT_EQ(0, std::memcmp(&service.OutputFormat(), mp3.bytes.data(), mp3.byteCount));
     EXPECT_EQ(capture.wBitsPerSample, 16);
     EXPECT_EQ(capture.nChannels, 2);
     EXPECT_EQ(capture.nSamplesPerSec, 22050u);
@@ -93,18 +98,18 @@ TEST_F(OutputFormatTest, ChoosingMp3DerivesSixteenBitCapture) {
 }
 
 TEST_F(OutputFormatTest, CancelChangesNothingAndReportsNothing) {
-    service.outputFormat = ToOutputFormat(Find(0x11, 8000, 1));
-    const WAVEFORMATEX_EXT before = service.outputFormat;
+    service.OutputFormat() = ToOutputFormat(Find(0x11, 8000, 1));
+    const WAVEFORMATEX_EXT before = service.OutputFormat();
     service.SetFormatName("kept");
-    EXPECT_EQ(service.RunFormatChooser(nullptr, &capture), -1);
-    EXPECT_EQ(0, std::memcmp(&before, &service.outputFormat, sizeof before));
+    EXPECT_EQ(service.RunFormatChooser(capture), -1);
+    EXPECT_EQ(0, std::memcmp(&before, &service.OutputFormat(), sizeof before));
     EXPECT_STREQ(service.GetFormatName(), "kept");
     EXPECT_TRUE(log.reports.empty());
 }
 
 TEST_F(OutputFormatTest, AFailingChooserIsReportedUnderItsOperation) {
     dialogs.choose = [](codec::FormatChooseRequest&) { return codec::kErrNoDriver; };
-    EXPECT_EQ(service.RunFormatChooser(nullptr, &capture), -1);
+    EXPECT_EQ(service.RunFormatChooser(capture), -1);
     ASSERT_EQ(log.reports.size(), 1u);
     EXPECT_EQ(log.reports[0], (Report{ConvertErrorKind::Codec, 1501, 6, {}}));
 }
@@ -125,17 +130,19 @@ TEST_F(OutputFormatTest, ChooserStartsAtTheNameOrTheRecordAndListsWhatWasAsked) 
     service.SetCanRecord([](const WAVEFORMATEX& c) { return c.nSamplesPerSec == 8000; });
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.haveFormat ? " with format" : " without"));
-        service.outputFormat = c.haveFormat ? ToOutputFormat(Find(6, 8000, 1)) : WAVEFORMATEX_EXT{};
+        service.OutputFormat() =
+            c.haveFormat ? ToOutputFormat(Find(6, 8000, 1)) : WAVEFORMATEX_EXT{};
         service.SetFormatName(c.name);
         service.SetShowAllFormats(c.showAll);
-        ASSERT_EQ(service.ChooserSetup(nullptr, &capture), 0);
-        EXPECT_EQ(service.sourceFormat, &capture);
-        EXPECT_EQ(service.chooser.startAtFormat, c.startAtFormat);
-        EXPECT_EQ(service.chooser.name, c.name);
-        EXPECT_EQ(service.chooser.onlyRecordable, c.onlyRecordable);
-        ASSERT_TRUE(service.chooser.canRecord);
-        EXPECT_TRUE(service.chooser.canRecord(codec::MakePcmRecord(8000, 1, 16)));
-        EXPECT_FALSE(service.chooser.canRecord(codec::MakePcmRecord(44100, 1, 16)));
+        ASSERT_EQ(service.ChooserSetup(capture), 0);
+        EXPECT_EQ(0, std::memcmp(&service.CaptureFormat(), &capture, sizeof capture))
+            << "the services keep a copy of the capture format";
+        EXPECT_EQ(service.Chooser().startAtFormat, c.startAtFormat);
+        EXPECT_EQ(service.Chooser().name, c.name);
+        EXPECT_EQ(service.Chooser().onlyRecordable, c.onlyRecordable);
+        ASSERT_TRUE(service.Chooser().canRecord);
+        EXPECT_TRUE(service.Chooser().canRecord(codec::MakePcmRecord(8000, 1, 16)));
+        EXPECT_FALSE(service.Chooser().canRecord(codec::MakePcmRecord(44100, 1, 16)));
     }
 }
 
@@ -149,7 +156,7 @@ TEST_F(OutputFormatTest, SuggestionRetriesWhileThereIsNoDriver) {
         {0, 1, true, 2},  {0, 2, false, 2},   {3, 3, true, 4},
         {3, 4, false, 4}, {20, 15, true, 16}, {20, 16, false, 16},
     };
-    service.outputFormat = ToOutputFormat(Find(0x31, 8000, 1));
+    service.OutputFormat() = ToOutputFormat(Find(0x31, 8000, 1));
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.codecCount) + " codecs, " +
                      std::to_string(c.noDriverAnswers) + " answers of no driver");
@@ -163,7 +170,7 @@ TEST_F(OutputFormatTest, SuggestionRetriesWhileThereIsNoDriver) {
         calls_.codecCount = [&] { return c.codecCount; };
         service.SetCodecCalls(calls_);
         log.reports.clear();
-        EXPECT_EQ(service.SuggestCaptureFormat(nullptr, &capture), c.succeeds ? 0 : -1);
+        EXPECT_EQ(service.SuggestCaptureFormat(capture), c.succeeds ? 0 : -1);
         EXPECT_EQ(calls, c.calls);
         if (c.succeeds) {
             EXPECT_TRUE(log.reports.empty());
@@ -176,16 +183,16 @@ TEST_F(OutputFormatTest, SuggestionRetriesWhileThereIsNoDriver) {
 }
 
 TEST_F(OutputFormatTest, FormatTextsNameTheTagAndDescribeTheFormat) {
-    service.outputFormat = ToOutputFormat(Find(0x55, 44100, 2, 16000));
+    service.OutputFormat() = ToOutputFormat(Find(0x55, 44100, 2, 16000));
     std::string details, tagName;
     ASSERT_EQ(service.GetFormatTexts(details, tagName), 0);
     EXPECT_EQ(tagName, "MPEG Layer-3");
     EXPECT_EQ(details, "128 kBit/s, 44,100 Hz, Stereo");
 
-    service.outputFormat.format.wFormatTag = 0x1234;
+    service.OutputFormat().format.wFormatTag = 0x1234;
     EXPECT_EQ(service.GetFormatTexts(details, tagName), -1);
-    service.outputFormat = ToOutputFormat(Find(0x55, 44100, 2, 16000));
-    service.outputFormat.format.nBlockAlign = 0;
+    service.OutputFormat() = ToOutputFormat(Find(0x55, 44100, 2, 16000));
+    service.OutputFormat().format.nBlockAlign = 0;
     EXPECT_EQ(service.GetFormatTexts(details, tagName), -1);
     ASSERT_EQ(log.reports.size(), 2u);
     EXPECT_EQ(log.reports[0], (Report{ConvertErrorKind::Codec, 1509, 512, {}}));
@@ -198,11 +205,11 @@ TEST_F(OutputFormatTest, RealtimeQueryNeedsTheEngineAndAPossibleConversion) {
     Ready(Find(0x11, 44100, 2));
     EXPECT_EQ(service.IsCaptureFormatValid(), 0);
     EXPECT_EQ(service.QueryRealtime(), 0);
-    service.SetEngineReady(false);
+    engineRuns = false;
     EXPECT_EQ(service.QueryRealtime(), -1) << "engine not built yet";
-    service.SetEngineReady(true);
-    service.outputFormat = ToOutputFormat(Find(0x31, 8000, 1));
-    service.outputFormat.format.nSamplesPerSec = 44100;  // GSM at 44,100 Hz
+    engineRuns = true;
+    service.OutputFormat() = ToOutputFormat(Find(0x31, 8000, 1));
+    service.OutputFormat().format.nSamplesPerSec = 44100;  // GSM at 44,100 Hz
     EXPECT_EQ(service.QueryRealtime(), -1);
     EXPECT_TRUE(log.reports.empty()) << "the query reports nothing";
 }
@@ -260,14 +267,14 @@ TEST_F(OutputFormatTest, StartUpTakesTheCommandLineNameElseTheStoredFormat) {
     const WAVEFORMATEX_EXT storedCopy = stored;
 
     ASSERT_EQ(service.LoadStartupFormat("Voice", &stored, "Stored name"), 0);
-    EXPECT_EQ(service.outputFormat.format.wFormatTag, 0x31);
+    EXPECT_EQ(service.OutputFormat().format.wFormatTag, 0x31);
     EXPECT_STREQ(service.GetFormatName(), "Voice");
     EXPECT_EQ(0, std::memcmp(&stored, &storedCopy, sizeof stored));
 
     COutputFormat other(&dialogs, log.Reporter());
     other.SetNamedFormatsPath(dir.File("formats.ini"));
     ASSERT_EQ(other.LoadStartupFormat("Missing", &stored, "Stored name"), 0);
-    EXPECT_EQ(other.outputFormat.format.wFormatTag, 0x55);
+    EXPECT_EQ(other.OutputFormat().format.wFormatTag, 0x55);
     EXPECT_STREQ(other.GetFormatName(), "Stored name");
 
     COutputFormat empty(&dialogs, log.Reporter());
@@ -281,7 +288,7 @@ std::vector<std::uint8_t> Encode(COutputFormat& service) {
     std::unique_ptr<codec::CodecStream> stream;
     EXPECT_EQ(service.OpenStream(stream, false, true), 0);
     if (!stream) return {};
-    const WAVEFORMATEX& c = *service.sourceFormat;
+    const WAVEFORMATEX& c = service.CaptureFormat();
     std::vector<std::uint8_t> input(2 * c.nAvgBytesPerSec);
     for (std::size_t i = 0; i < input.size() / 2; ++i) {
         const auto s = static_cast<std::int16_t>(8000 * std::sin(i * 0.05));
@@ -299,15 +306,16 @@ std::vector<std::uint8_t> Encode(COutputFormat& service) {
 
 TEST_F(OutputFormatTest, TheStoredRecordOpensTheSameStream) {
     Ready(Find(0x55, 32000, 1, 6000));
-    const std::string stored = EncodeHexRecord(&service.outputFormat, sizeof service.outputFormat);
+    const std::string stored =
+        EncodeHexRecord(&service.OutputFormat(), sizeof service.OutputFormat());
     COutputFormat restored(&dialogs, log.Reporter());
-    ASSERT_TRUE(DecodeHexRecord(stored, &restored.outputFormat, sizeof restored.outputFormat));
-    EXPECT_EQ(
-        0, std::memcmp(&restored.outputFormat, &service.outputFormat, sizeof service.outputFormat));
+    ASSERT_TRUE(DecodeHexRecord(stored, &restored.OutputFormat(), sizeof restored.OutputFormat()));
+    EXPECT_EQ(0, std::memcmp(&restored.OutputFormat(), &service.OutputFormat(),
+                             sizeof service.OutputFormat()));
     WAVEFORMATEX restoredCapture{};
-    ASSERT_EQ(restored.SuggestCaptureFormat(nullptr, &restoredCapture), 0);
-    restored.ChooserSetup(nullptr, &restoredCapture);
-    restored.SetEngineReady(true);
+    ASSERT_EQ(restored.SuggestCaptureFormat(restoredCapture), 0);
+    restored.ChooserSetup(restoredCapture);
+    restored.SetConverterQueries({[] { return true; }, {}});
     EXPECT_EQ(0, std::memcmp(&restoredCapture, &capture, sizeof capture));
     int a = 0, b = 0;
     ASSERT_EQ(service.GetDriverId(a, true), 0);
@@ -326,17 +334,17 @@ TEST_F(OutputFormatTest, AStoredRecordGetsTheEncodersDerivedFieldsOrOneReportNam
     FormatRecord older = listed;
     older.bytes[8] ^= 0x01;   // nAvgBytesPerSec
     older.bytes[18] ^= 0x04;  // samples per block
-    service.outputFormat = ToOutputFormat(older);
-    ASSERT_EQ(service.SuggestCaptureFormat(nullptr, &capture), 0);
-    EXPECT_TRUE(*ToCodecFormat(service.outputFormat) == listed);
+    service.OutputFormat() = ToOutputFormat(older);
+    ASSERT_EQ(service.SuggestCaptureFormat(capture), 0);
+    EXPECT_TRUE(*ToCodecFormat(service.OutputFormat()) == listed);
     EXPECT_EQ(capture.nSamplesPerSec, 22050u);
     EXPECT_TRUE(log.reports.empty());
 
     FormatRecord odd = Find(0x55, 44100, 2, 16000);
     odd.bytes[8] = 0xD4;  // 12500 B/s: 100 kBit/s, no MPEG rate
     odd.bytes[9] = 0x30;
-    service.outputFormat = ToOutputFormat(odd);
-    EXPECT_EQ(service.SuggestCaptureFormat(nullptr, &capture), -1);
+    service.OutputFormat() = ToOutputFormat(odd);
+    EXPECT_EQ(service.SuggestCaptureFormat(capture), -1);
     ASSERT_EQ(log.reports.size(), 1u);
     EXPECT_EQ(log.reports[0].kind, ConvertErrorKind::Text);
     EXPECT_EQ(log.reports[0].operationId, kIdsAcmFormatSuggest);
@@ -346,7 +354,7 @@ TEST_F(OutputFormatTest, AStoredRecordGetsTheEncodersDerivedFieldsOrOneReportNam
         << log.reports[0].text;
 }
 
-TEST_F(OutputFormatTest, DriverLookupIsSilentWhenAskedAndBorrowsTheOpenStream) {
+TEST_F(OutputFormatTest, DriverLookupIsSilentWhenAskedAndNamesTheRecordingsDriver) {
     int id = 0;
     EXPECT_EQ(service.GetDriverId(id, false), -1) << "no engine yet";
     EXPECT_TRUE(log.reports.empty());
@@ -359,14 +367,14 @@ TEST_F(OutputFormatTest, DriverLookupIsSilentWhenAskedAndBorrowsTheOpenStream) {
 
     std::unique_ptr<codec::CodecStream> recording;
     ASSERT_EQ(service.OpenStream(recording, false, true), 0);
-    service.SetOpenStream(recording.get());
-    service.outputFormat = ToOutputFormat(Find(0x55, 44100, 2, 16000));
+    recordingDriver = recording->DriverId();
+    service.OutputFormat() = ToOutputFormat(Find(0x55, 44100, 2, 16000));
     ASSERT_EQ(service.GetDriverId(id, false), 0);
     EXPECT_EQ(id, ima.driverId) << "the recording's stream answers";
-    service.SetOpenStream(nullptr);
+    recordingDriver = -1;
 
-    service.outputFormat = ToOutputFormat(Find(0x31, 8000, 1));
-    service.outputFormat.format.nSamplesPerSec = 44100;
+    service.OutputFormat() = ToOutputFormat(Find(0x31, 8000, 1));
+    service.OutputFormat().format.nSamplesPerSec = 44100;
     EXPECT_EQ(service.GetDriverId(id, true), -1);
     EXPECT_TRUE(log.reports.empty());
     EXPECT_EQ(service.GetDriverId(id, false), -1);
@@ -379,8 +387,8 @@ TEST_F(OutputFormatTest, OnlyDriversWithSettingsOfferConfiguration) {
     EXPECT_EQ(service.ConfigureDriver(true), -1);
     EXPECT_EQ(service.ConfigureDriver(false), 0);
     EXPECT_EQ(dialogs.configureCalls, 0) << "nothing shown";
-    EXPECT_EQ(service.DriverAbout(nullptr, true), 0);
-    EXPECT_EQ(service.DriverAbout(nullptr, false), 0);
+    EXPECT_EQ(service.DriverAbout(true), 0);
+    EXPECT_EQ(service.DriverAbout(false), 0);
     EXPECT_EQ(dialogs.aboutCalls, 1);
 
     Ready(Find(0x55, 44100, 2, 16000));

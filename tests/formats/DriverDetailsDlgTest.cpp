@@ -26,10 +26,11 @@ class DriverDetailsWindow : public ::testing::Test {
 protected:
     DriverDetailsWindow() : service(&dialogs, log.Reporter()) { App(); }
     void Ready(std::uint16_t tag) {
-        service.outputFormat = ToOutputFormat(codec::CodecManager::Instance().Formats(tag).front());
-        ASSERT_EQ(service.SuggestCaptureFormat(nullptr, &capture), 0);
-        service.ChooserSetup(nullptr, &capture);
-        service.SetEngineReady(true);
+        service.OutputFormat() =
+            ToOutputFormat(codec::CodecManager::Instance().Formats(tag).front());
+        ASSERT_EQ(service.SuggestCaptureFormat(capture), 0);
+        service.ChooserSetup(capture);
+        service.SetConverterQueries({[] { return true; }, {}});
     }
     test::ScriptedCodecDialogs dialogs;
     test::ReportLog log;

@@ -25,11 +25,11 @@ public:
         lastRequest = request;
         return choose ? choose(request) : codec::kErrCanceled;
     }
-    int ShowAbout(void*, int) override {
+    int ShowAbout(int) override {
         ++aboutCalls;
         return codec::kOk;
     }
-    int Configure(void*, int) override {
+    int Configure(int) override {
         ++configureCalls;
         return configureResult;
     }

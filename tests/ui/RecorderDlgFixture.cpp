@@ -84,9 +84,8 @@ CRecorderDlg& RecorderDlgTest::Make(std::vector<std::string> arguments) {
     env.settingsPath = settingsPath_.empty() ? Path("Tapewise.ini") : settingsPath_;
     env.arguments = std::move(arguments);
     env.boxes = &boxes_;
-    env.makeConverter = [this](CBufferRing* ring) {
-        return MakeConvertThreadPort(ring, &codecDialogs_);
-    };
+    env.makeConverter = [](CBufferRing* ring) { return MakeConvertThreadPort(ring); };
+    if (!realCodecDialogs_) env.codecDialogs = &codecDialogs_;
     env.runAudioSource = audioSourceAnswer_;
     env.runShutdown = shutdownAnswer_;
     env.shell = &shell_;

@@ -56,6 +56,8 @@ protected:
     std::function<bool(CAudioSourceDlg&)> audioSourceAnswer_;
     ScriptedMessageBoxes boxes_;
     ScriptedCodecDialogs codecDialogs_;
+    // The window's own codec windows (the Qt ones) instead of codecDialogs_.
+    bool realCodecDialogs_ = false;
     FakeShell shell_;
     FakePowerControl power_;
     RunOutcome outcome_;

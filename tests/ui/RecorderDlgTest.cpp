@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <chrono>
@@ -296,6 +297,54 @@ TEST_F(RecorderDlgTest, OnlySupportedForRecordingAsksTheInputDevice) {
         dialog_.reset();
         codecDialogs_.chooserRuns = 0;
     }
+}
+
+// The program's own chooser opens over the main window, and what is chosen in it is the
+// window's format: shown, stored, and recorded by the next recording.
+TEST_F(RecorderDlgTest, TheChooserOpensOverTheWindowAndItsChoiceIsRecorded) {
+    realCodecDialogs_ = true;
+    Dlg& dlg = Make({"/OFFORM", "CD quality", "/OFILE", Path("phone.wav")});
+    EXPECT_EQ(Text(Dlg::kIdFormatLabel), "PCM\n44,100 Hz, 16 Bit, Stereo");
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* chooser = QApplication::activeModalWidget();
+        ASSERT_NE(chooser, nullptr);
+        seen = true;
+        EXPECT_EQ(chooser->windowTitle(), "Sound Selection");
+        EXPECT_EQ(chooser->parentWidget(), &dlg) << "the chooser belongs to the main window";
+        QComboBox* names = nullptr;
+        for (QComboBox* box : chooser->findChildren<QComboBox*>())
+            if (box->findText("Phone quality") >= 0) names = box;
+        if (names == nullptr) {
+            ADD_FAILURE() << "no name list with \"Phone quality\"";
+            qobject_cast<QDialog*>(chooser)->reject();
+            return;
+        }
+        names->setCurrentIndex(names->findText("Phone quality"));
+        qobject_cast<QDialog*>(chooser)->accept();
+    });
+    dlg.ChooseFormat();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(Text(Dlg::kIdFormatLabel), "PCM\n11,025 Hz, 8 Bit, Mono");
+    EXPECT_STREQ(dlg.Formats().GetFormatName(), "Phone quality");
+
+    Click(Dlg::kIdRecord);
+    ASSERT_TRUE(WaitUntil([&] { return dlg.Converter().BytesWritten() > 11025; }));
+    Click(Dlg::kIdStop);
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }, 60000));
+    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "ready"; }));
+    EXPECT_GT(ProbeDurationSeconds(Path("phone.wav")), 0.9);
+    QProcess probe;
+    probe.start("ffprobe",
+                {"-v", "error", "-show_entries", "stream=codec_name,sample_rate,channels", "-of",
+                 "compact", QString::fromStdString(Path("phone.wav"))});
+    ASSERT_TRUE(probe.waitForFinished(60000));
+    EXPECT_EQ(probe.readAllStandardOutput().trimmed().toStdString(),
+              "stream|codec_name=pcm_u8|sample_rate=11025|channels=1");
+    EXPECT_EQ(boxes_.Count(), 0u);
+    dialog_.reset();  // the settings are saved as the window closes
+    EXPECT_NE(ReadFile(Path("Tapewise.ini")).find("OutFormatName=Phone quality"), std::string::npos)
+        << ReadFile(Path("Tapewise.ini"));
 }
 
 TEST_F(RecorderDlgTest, ChoosingAFormatWritesItAtOnceAndRecordsInIt) {

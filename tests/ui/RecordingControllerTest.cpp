@@ -25,6 +25,7 @@
 #include "engine/CConvertThread.h"
 #include "engine/EngineMessages.h"
 #include "engine/QueueMessageSink.h"
+#include "formats/COutputFormat.h"
 #include "platform/prompt/ScriptedMessageBoxes.h"
 #include "platform/wavein/TestInputSpec.h"
 #include "platform/wavein/TestWaveIn.h"
@@ -49,31 +50,13 @@ public:
     void SetOutputFile(const std::string& path, files::File file) override {
         thread_.SetOutputFile(path, std::move(file));
     }
-    void SetCanRecord(std::function<bool(const WAVEFORMATEX&)> canRecord) override {
-        thread_.SetCanRecord(std::move(canRecord));
-    }
     void SetFastMode(int flag) override { thread_.SetQuickMode(flag); }
-    void SetAllFormats(int flag) override { thread_.SetShowAllFormats(flag); }
-    WAVEFORMATEX_EXT& OutputFormat() override { return *thread_.OutputFormat(); }
-    std::string FormatName() const override { return thread_.GetFormatName(); }
-    void SetFormatName(const std::string& name) override { thread_.SetFormatName(name); }
-    int LoadNamedFormat(const std::string& name) override { return thread_.ReadNamedFormat(name); }
-    int RunFormatChooser(QWidget*, WAVEFORMATEX*) override { return -1; }
-    int SuggestCaptureFormat(WAVEFORMATEX* capture) override {
-        return thread_.SuggestCaptureFormat(nullptr, capture);
+    void SetFormats(const ConversionFormats& formats) override { thread_.SetFormats(formats); }
+    int RecordingDriverId() const override { return thread_.RecordingDriverId(); }
+    void ReportConvertError(ConvertErrorKind kind, unsigned operationId, long code,
+                            const std::string& text) override {
+        thread_.ReportConvertError(kind, operationId, static_cast<std::uint32_t>(code), text);
     }
-    int ChooserSetup(WAVEFORMATEX* capture) override {
-        return thread_.ChooserSetup(nullptr, capture);
-    }
-    int GetFormatTexts(std::string& details, std::string& tagName) override {
-        return thread_.GetFormatTexts(details, tagName);
-    }
-    int IsCaptureFormatValid() const override { return thread_.IsCaptureFormatValid(); }
-    int QueryRealtime() override { return thread_.QueryRealtime(); }
-    int QueryConfiguration() override { return -1; }
-    int RunConfiguration(QWidget*) override { return 0; }
-    int QueryDetails() override { return -1; }
-    void ShowDetails(QWidget*) override {}
 
 private:
     CConvertThread thread_;
@@ -119,9 +102,11 @@ protected:
         converter_ = std::make_unique<ThreadPort>(&ring_);
         recorder_->SetOwner(&sink_, &boxes_);
         converter_->Worker().SetOwner(&sink_, &boxes_);
-        converter_->OutputFormat().format = MakePcmFormat(8000, 1, 8);
-        ASSERT_EQ(converter_->SuggestCaptureFormat(recorder_->CaptureFormat()), 0);
-        converter_->ChooserSetup(recorder_->CaptureFormat());
+        // The formats as the main window's services derive them and hand them over.
+        COutputFormat formats(nullptr, {});
+        formats.OutputFormat().format = MakePcmFormat(8000, 1, 8);
+        ASSERT_EQ(formats.SuggestCaptureFormat(*recorder_->CaptureFormat()), 0);
+        converter_->SetFormats({*recorder_->CaptureFormat(), formats.OutputFormat()});
         ring_.device = 0;
         controller_ = std::make_unique<RecordingController>(ring_, *recorder_, *converter_,
                                                             listener_, [this] { return clockMs_; });

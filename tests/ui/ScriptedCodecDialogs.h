@@ -30,8 +30,8 @@ public:
         request.name = choiceName;
         return 0;
     }
-    int ShowAbout(void*, int) override { return 0; }
-    int Configure(void*, int) override {
+    int ShowAbout(int) override { return 0; }
+    int Configure(int) override {
         ++configureRuns;
         return 0;
     }

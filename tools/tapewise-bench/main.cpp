@@ -54,6 +54,7 @@
 #include "engine/CRecordThread.h"
 #include "engine/EngineMessages.h"
 #include "engine/QueueMessageSink.h"
+#include "formats/COutputFormat.h"
 #include "formats/WaveFormat.h"
 #include "platform/codec/CodecManager.h"
 #include "platform/prompt/MessageBoxes.h"
@@ -341,11 +342,17 @@ public:
         converter_ = std::make_unique<CConvertThread>(&ring_);
         recorder_->SetOwner(&sink_, &boxes_);
         converter_->SetOwner(&sink_, &boxes_);
-        *converter_->OutputFormat() = output;
         converter_->SetQuickMode(options.fast ? 1 : 0);
-        if (converter_->SuggestCaptureFormat(nullptr, recorder_->CaptureFormat()) != 0)
+        // The formats as the main window's services derive them, handed to the converter.
+        COutputFormat formats(nullptr, [this](ConvertErrorKind kind, unsigned operationId,
+                                              long code, const std::string& text) {
+            converter_->ReportConvertError(kind, operationId, static_cast<std::uint32_t>(code),
+                                           text);
+        });
+        formats.OutputFormat() = output;
+        if (formats.SuggestCaptureFormat(*recorder_->CaptureFormat()) != 0)
             Die("no capture format for the output format");
-        converter_->ChooserSetup(nullptr, recorder_->CaptureFormat());
+        converter_->SetFormats({*recorder_->CaptureFormat(), formats.OutputFormat()});
         // The ring as the program makes it: TotalBuffTime + BeReadyTime + 2 buffers of a second.
         headers_.assign(options.totalBuffTime + options.beReadyTime + 2, wavein::WAVEHDR{});
         ring_.headers = headers_.data();

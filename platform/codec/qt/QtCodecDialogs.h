@@ -4,13 +4,25 @@
 
 #include "platform/codec/CodecDialogs.h"
 
+class QWidget;
+
 namespace tw::codec {
 
 class QtCodecDialogs final : public CodecDialogs {
 public:
+    // parent: the window the chooser and the about box open over (null: none). It must
+    // outlive this object.
+    explicit QtCodecDialogs(QWidget* parent = nullptr) : parent_(parent) {}
+
     int ChooseFormat(FormatChooseRequest& request) override;
-    int ShowAbout(void* owner, int driverId) override;
-    int Configure(void* owner, int driverId) override;
+    // Over the modal window on screen when there is one (the driver details), else over
+    // the parent.
+    int ShowAbout(int driverId) override;
+    // The settings dialog has no parent window.
+    int Configure(int driverId) override;
+
+private:
+    QWidget* parent_;
 };
 
 }  // namespace tw::codec
