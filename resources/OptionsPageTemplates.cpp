@@ -86,7 +86,7 @@ constexpr ControlTemplate kAdvanced[] = {
     {kNoId, CC::Label, "User interface", 20, 94, 50, 8, 0},
     {1133, CC::Trackbar, "", 72, 92, 126, 16, kTab | kStyleTicks},
     {kNoId, CC::Label, "Normal          Higher        Highest", 72, 109, 126, 8, 0},
-    {kNoId, CC::Label, "Buffers count\n(1second = 1buffer)", 7, 129, 198, 18, kStyleMultiLine},
+    {kNoId, CC::Label, "Buffers count\n(1 second = 1 buffer)", 7, 129, 198, 18, kStyleMultiLine},
     {1136, CC::Trackbar, "", 14, 148, 184, 16, kTab | kStyleTicks},
     {kNoId, CC::Label, "1                     5                        10", 14, 165, 138, 8, 0},
     kDefaultButton,

@@ -126,7 +126,7 @@ TEST_F(OptionsTest, PagesHoldEveryControlInsideThePageWithoutOverlaps) {
           "Conversion",
           "User interface",
           "Normal          Higher        Highest",
-          "Buffers count\n(1second = 1buffer)",
+          "Buffers count\n(1 second = 1 buffer)",
           "1                     5                        10"}) {
         EXPECT_TRUE(labels.contains(QString::fromUtf8(text))) << text;
     }
