@@ -16,7 +16,7 @@
 #include <string>
 
 #include "tests/RequireTools.h"
-#include "tests/app/XvfbServer.h"
+#include "tests/support/XvfbServer.h"
 #include "tests/ui/ProgramRunSupport.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "tests/RequireTools.h"
-#include "tests/app/XvfbServer.h"
+#include "tests/support/XvfbServer.h"
 #include "tests/ui/ProgramRunSupport.h"
 
 namespace tw::test {

@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "tests/RequireTools.h"
-#include "tests/app/XvfbServer.h"
+#include "tests/support/XvfbServer.h"
 #include "tests/ui/PrivateDesktop.h"
 #include "tests/ui/QtTestHelpers.h"
 #include "ui/CTrayIconDialog.h"

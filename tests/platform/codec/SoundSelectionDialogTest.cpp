@@ -15,7 +15,7 @@
 #include "platform/codec/qt/QtCodecDialogs.h"
 #include "platform/codec/qt/SoundSelectionDialog.h"
 #include "platform/profile/HexRecord.h"
-#include "tests/platform/profile/TempDir.h"
+#include "tests/support/TempDir.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 

@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "platform/power/LogindPowerControl.h"
-#include "tests/ScopedEnv.h"
 #include "tests/platform/power/LogindTestBus.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace tw {
 namespace {
