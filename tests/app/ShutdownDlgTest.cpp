@@ -12,7 +12,7 @@
 #include "platform/power/LogindPowerControl.h"
 #include "platform/prompt/ScriptedMessageBoxes.h"
 #include "tests/app/ShellwinApp.h"
-#include "tests/platform/power/LogindTestBus.h"
+#include "tests/support/logind/LogindTestBus.h"
 
 namespace tw {
 namespace {

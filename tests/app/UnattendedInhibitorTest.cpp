@@ -8,7 +8,7 @@
 
 #include "app/RecordingInhibitor.h"
 #include "platform/power/LogindPowerControl.h"
-#include "tests/platform/power/LogindTestBus.h"
+#include "tests/support/logind/LogindTestBus.h"
 
 namespace tw {
 namespace {

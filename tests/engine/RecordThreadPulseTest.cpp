@@ -9,7 +9,7 @@
 
 #include "platform/wavein/PulseWaveIn.h"
 #include "tests/engine/EngineTestSupport.h"
-#include "tests/platform/wavein/PulseServer.h"
+#include "tests/support/pulse/PulseServer.h"
 
 namespace tw::testing {
 namespace {

@@ -29,7 +29,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/ui/ProgramRunSupport.h"
+#include "tests/support/program/ProgramRunSupport.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "tests/output/OutputTestSupport.h"
-#include "tests/platform/wavein/PulseServer.h"
-#include "tests/ui/ProgramRunSupport.h"
+#include "tests/support/program/ProgramRunSupport.h"
+#include "tests/support/pulse/PulseServer.h"
 
 namespace tw::test {
 namespace {

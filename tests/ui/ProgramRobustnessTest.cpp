@@ -17,7 +17,7 @@
 
 #include "tests/RequireTools.h"
 #include "tests/support/XvfbServer.h"
-#include "tests/ui/ProgramRunSupport.h"
+#include "tests/support/program/ProgramRunSupport.h"
 
 namespace {
 

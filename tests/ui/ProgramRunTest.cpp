@@ -9,7 +9,7 @@
 #include <QFileInfo>
 #include <csignal>
 
-#include "tests/ui/ProgramRunSupport.h"
+#include "tests/support/program/ProgramRunSupport.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "platform/power/LogindPowerControl.h"
-#include "tests/platform/power/LogindTestBus.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/logind/LogindTestBus.h"
 
 namespace tw {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/platform/power/PrivateBus.h"
+#include "tests/support/logind/PrivateBus.h"
 
 #include <sys/prctl.h>
 

@@ -1,4 +1,4 @@
-#include "tests/platform/wavein/PulseServer.h"
+#include "tests/support/pulse/PulseServer.h"
 
 #include <fcntl.h>
 #include <signal.h>
