@@ -77,7 +77,8 @@ TEST_F(QtMessageBoxesTest, AlertFromAWorkerReturnsAtOnceAndTheBoxShowsOnTheUiThr
     });
     // The user-interface thread runs no events while it waits here: a worker that waited for
     // it would never return.
-    const bool returnedInTime = returned.get_future().wait_for(10s) == std::future_status::ready;
+    const bool returnedInTime =
+        returned.get_future().wait_for(test::ScaledDeadline(10s)) == std::future_status::ready;
     if (!returnedInTime) ProcessEventsUntil([] { return false; });
     worker.join();
     ASSERT_TRUE(returnedInTime);

@@ -28,7 +28,7 @@ double ProbeDurationSeconds(const std::string& path) {
     QProcess probe;
     probe.start("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of",
                             "default=noprint_wrappers=1:nokey=1", QString::fromStdString(path)});
-    if (!probe.waitForFinished(30000) || probe.exitCode() != 0) return -1;
+    if (!probe.waitForFinished(ScaledMs(30000)) || probe.exitCode() != 0) return -1;
     bool ok = false;
     const double seconds = QString::fromUtf8(probe.readAllStandardOutput()).trimmed().toDouble(&ok);
     return ok ? seconds : -1;

@@ -285,7 +285,7 @@ TEST_F(RecorderDlgTest, OnlySupportedForRecordingAsksTheInputDevice) {
     make.start("ffmpeg", {"-nostdin", "-v", "error", "-f", "lavfi", "-i",
                           "sine=frequency=440:sample_rate=8000:duration=1", "-ac", "1", "-c:a",
                           "pcm_s16le", "-y", QString::fromStdString(eightK)});
-    ASSERT_TRUE(make.waitForFinished(60000));
+    ASSERT_TRUE(make.waitForFinished(ScaledMs(60000)));
     ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
     waveIn_ = std::make_shared<wavein::TestWaveInService>("file:" + eightK);
     const auto pcm = [](std::uint32_t rate, std::uint16_t channels) {
@@ -343,7 +343,7 @@ TEST_F(RecorderDlgTest, ChoosingAFormatWritesItAtOnceAndRecordsInIt) {
     probe.start("ffprobe",
                 {"-v", "error", "-show_entries", "stream=codec_name", "-of",
                  "default=noprint_wrappers=1:nokey=1", QString::fromStdString(Path("adpcm.wav"))});
-    ASSERT_TRUE(probe.waitForFinished(30000));
+    ASSERT_TRUE(probe.waitForFinished(ScaledMs(30000)));
     EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), "adpcm_ima_wav");
     EXPECT_NEAR(ProbeDurationSeconds(Path("adpcm.wav")),
                 Hundredths(Text(Dlg::kIdRecordingTime)) / 100.0, 0.1);

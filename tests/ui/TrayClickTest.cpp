@@ -154,7 +154,7 @@ protected:
         setenv("XDG_CONFIG_HOME", gDesktop->configDir.c_str(), 1);
         // The display accepts clients before the window manager is started; a window manager
         // that ended without taking it (it could not connect) is started again.
-        if (!PollUntil([] { return DisplayAnswers(gDesktop->display); }, 60)) {
+        if (!HoldsWithin([] { return DisplayAnswers(gDesktop->display); }, kDeadline)) {
             gDesktop->failure = "Xvfb does not accept clients on " + gDesktop->display;
             return;
         }
@@ -168,7 +168,7 @@ protected:
             return false;
         };
         if (!gDesktop->windowManager.StartQuiet({"openbox", "--sm-disable"}, log) ||
-            !PollUntil(windowManagerUp, 60)) {
+            !HoldsWithin(windowManagerUp, kDeadline)) {
             std::ifstream in(log);
             const std::string said((std::istreambuf_iterator<char>(in)), {});
             gDesktop->failure = std::string("openbox did not take the display (") +
