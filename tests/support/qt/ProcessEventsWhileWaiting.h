@@ -7,6 +7,10 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+#include <chrono>
+#include <thread>
 
 #include "tests/support/Wait.h"
 
@@ -14,7 +18,17 @@ namespace tw::test {
 
 inline void ProcessEventsWhileWaiting() {
     SetWaitStep([](int ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, ms);
+        // Only the application's thread runs its events; a wait elsewhere just sleeps.
+        if (QCoreApplication::instance() == nullptr ||
+            QThread::currentThread() != QCoreApplication::instance()->thread()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return;
+        }
+        // Sleeps until an event arrives, and handles it; the timer wakes it after `ms` at the
+        // latest, for a condition that changes without an event (another thread's state).
+        QTimer wake;
+        wake.start(ms);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     });
 }
 
