@@ -22,6 +22,8 @@ protected:
         static int argc = 1;
         static char name[] = "test_program_countdown";
         static char* argv[] = {name, nullptr};
+        // A core application for the stand-in's bus connection; the program under test is
+        // another process, so no widgets are needed here.
         if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
     }
     void SetUp() override {
