@@ -1,7 +1,6 @@
 #include "tests/ui/RecorderDlgFixture.h"
 
 #include <QAbstractButton>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <chrono>
