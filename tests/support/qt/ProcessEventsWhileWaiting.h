@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
-#include <QTimer>
 #include <chrono>
 #include <thread>
 
@@ -24,11 +23,9 @@ inline void ProcessEventsWhileWaiting() {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             return;
         }
-        // Sleeps until an event arrives, and handles it; the timer wakes it after `ms` at the
-        // latest, for a condition that changes without an event (another thread's state).
-        QTimer wake;
-        wake.start(ms);
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        // Handles what has arrived, for at most `ms`; the condition is looked at again at once,
+        // so a change without an event (another thread's state) is seen without delay.
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, ms);
     });
 }
 
