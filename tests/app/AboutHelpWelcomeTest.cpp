@@ -19,7 +19,6 @@
 #include "platform/prompt/ScriptedMessageBoxes.h"
 #include "platform/shell/FakeShell.h"
 #include "resources/TextResources.h"
-#include "tests/app/ShellwinApp.h"
 
 namespace tw {
 namespace {
@@ -28,8 +27,6 @@ ShellResult Fail(int code) { return {false, code, "test failure"}; }
 
 class HyperLinkTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { test::EnsureShellwinApplication(); }
-
     void SetUp() override {
         window_.resize(300, 100);
         link_.setGeometry(10, 10, 100, 20);
@@ -208,7 +205,6 @@ TEST_F(HyperLinkTest, SetStyleReportsOverlapAndFollowsTheUnderline) {
 
 class AboutDialogTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { test::EnsureShellwinApplication(); }
     FakeShell shell_;
     ScriptedMessageBoxes boxes_;
 };
@@ -247,8 +243,6 @@ TEST_F(AboutDialogTest, ShowsVersionBuildStampAndBothLinks) {
 
 class HelpDialogTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { test::EnsureShellwinApplication(); }
-
     static int OpenHelpWindows() {
         int count = 0;
         for (QWidget* w : QApplication::topLevelWidgets())

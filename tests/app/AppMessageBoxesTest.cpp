@@ -16,14 +16,6 @@ using namespace tw;
 
 namespace {
 
-void EnsureApp() {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "test_appwindows";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);  // lives until the process ends
-}
-
 // Runs `act` on the modal window once it is up (checked from the event loop, no fixed wait).
 void WhenModalAppears(std::function<void(QWidget*)> act) {
     auto* timer = new QTimer;
@@ -38,7 +30,6 @@ void WhenModalAppears(std::function<void(QWidget*)> act) {
 }
 
 TEST(AppMessageBoxes, LongTextsGoToTheLongMessageWindowOverTheParent) {
-    EnsureApp();
     QWidget window;
     window.show();
     AppMessageBoxes boxes(&window);
@@ -62,7 +53,6 @@ TEST(AppMessageBoxes, LongTextsGoToTheLongMessageWindowOverTheParent) {
 }
 
 TEST(AppMessageBoxes, QuestionsAreAskedWithMessageBoxes) {
-    EnsureApp();
     AppMessageBoxes boxes;
     std::string text;
     WhenModalAppears([&](QWidget* modal) {

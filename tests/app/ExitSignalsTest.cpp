@@ -15,6 +15,7 @@
 
 #include "app/ExitSignals.h"
 #include "tests/support/Wait.h"
+#include "tests/support/qt/ProcessEventsWhileWaiting.h"
 
 namespace tw {
 namespace {
@@ -25,15 +26,10 @@ protected:
         static int argc = 1;
         static char name[] = "test_app_unattended";
         static char* argv[] = {name, nullptr};
+        // A core application, as a windowless run has, not the Qt test application's
+        // widgets one; its waits handle its events all the same.
         if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-    }
-
-    // Runs the event loop until `done` or a generous deadline.
-    static bool RunUntil(const std::function<bool()>& done) {
-        QDeadlineTimer deadline(test::ScaledDeadline(std::chrono::milliseconds(30000)).count());
-        while (!done() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-        return done();
+        test::ProcessEventsWhileWaiting();
     }
 
     void Watch(ExitSignals& exitSignals) {
@@ -58,7 +54,7 @@ TEST_F(ExitSignalsTest, EachSignalArrivesLaterInTheEventLoopAndNotInTheHandler) 
         EXPECT_EQ(errno, EDOM) << "the handler changed errno";
         EXPECT_TRUE(received_.empty()) << "a receiver ran inside the signal handler";
     }
-    ASSERT_TRUE(RunUntil([&] { return received_.size() == 3; }));
+    ASSERT_TRUE(test::WaitUntil([&] { return received_.size() == 3; }, "three signals"));
     EXPECT_EQ(received_, (std::vector<int>{SIGTERM, SIGINT, SIGHUP}));
 }
 
@@ -67,13 +63,13 @@ TEST_F(ExitSignalsTest, TwoSignalsInARowGiveTwoCallbacks) {
     Watch(exitSignals);
     ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
     ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
-    ASSERT_TRUE(RunUntil([&] { return received_.size() >= 2; }));
+    ASSERT_TRUE(test::WaitUntil([&] { return received_.size() >= 2; }, "two signals"));
     QCoreApplication::processEvents();
     EXPECT_EQ(received_, (std::vector<int>{SIGTERM, SIGTERM}));
 
     // And a third one later, as a further Exit attempt would be.
     ASSERT_EQ(::kill(::getpid(), SIGINT), 0);
-    ASSERT_TRUE(RunUntil([&] { return received_.size() == 3; }));
+    ASSERT_TRUE(test::WaitUntil([&] { return received_.size() == 3; }, "three signals"));
     EXPECT_EQ(received_.back(), SIGINT);
 }
 
@@ -82,7 +78,7 @@ TEST_F(ExitSignalsTest, ASignalTakenByAWorkerThreadArrivesOnTheUserInterfaceThre
     Watch(exitSignals);
     std::thread worker([] { ::raise(SIGHUP); });  // delivered to this very thread
     worker.join();
-    ASSERT_TRUE(RunUntil([&] { return received_.size() == 1; }));
+    ASSERT_TRUE(test::WaitUntil([&] { return received_.size() == 1; }, "the signal"));
     EXPECT_EQ(received_[0], SIGHUP);
     EXPECT_TRUE(onUiThread_);
 }
@@ -106,7 +102,7 @@ TEST_F(ExitSignalsTest, ASystemCallInterruptedByTheSignalGoesOn) {
     // The signal reaches the reader whether it is already blocked in read() or just about to
     // be; with SA_RESTART the read goes on either way.
     ASSERT_EQ(::pthread_kill(reader.native_handle(), SIGTERM), 0);
-    ASSERT_TRUE(RunUntil([&] { return received_.size() == 1; }));
+    ASSERT_TRUE(test::WaitUntil([&] { return received_.size() == 1; }, "the signal"));
     EXPECT_EQ(readResult.load(), -2) << "read() returned early, errno " << readErrno.load();
     ASSERT_EQ(::write(fds[1], "x", 1), 1);
     reader.join();
@@ -122,13 +118,14 @@ TEST_F(ExitSignalsTest, AFloodOfSignalsNeverBlocksTheHandler) {
     // handler would hang here for good.
     constexpr int kFlood = 70000;
     for (int i = 0; i < kFlood; ++i) ASSERT_EQ(::raise(SIGHUP), 0);
-    ASSERT_TRUE(RunUntil([&] { return !received_.empty(); }));
+    ASSERT_TRUE(test::WaitUntil([&] { return !received_.empty(); }, "the signal"));
     // Drain what the pipe kept, then check that delivery still works.
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
     EXPECT_LE(received_.size(), static_cast<std::size_t>(kFlood));
     received_.clear();
     ASSERT_EQ(::raise(SIGINT), 0);
-    ASSERT_TRUE(RunUntil([&] { return !received_.empty() && received_.back() == SIGINT; }));
+    ASSERT_TRUE(test::WaitUntil([&] { return !received_.empty() && received_.back() == SIGINT; },
+                                "SIGINT"));
 }
 
 std::atomic<int> gEarlierHandlerCalls{0};
@@ -147,7 +144,7 @@ TEST_F(ExitSignalsTest, OneOwnerAtATimeAndTheEarlierHandlersComeBack) {
         EXPECT_FALSE(second.Installed());
         EXPECT_FALSE(second.Error().empty());
         ASSERT_EQ(::raise(SIGHUP), 0);
-        ASSERT_TRUE(RunUntil([&] { return received_.size() == 1; }));
+        ASSERT_TRUE(test::WaitUntil([&] { return received_.size() == 1; }, "the signal"));
         EXPECT_EQ(gEarlierHandlerCalls.load(), 0);
     }
     ASSERT_EQ(::raise(SIGHUP), 0);
@@ -170,7 +167,7 @@ TEST_F(ExitSignalsTest, SignalsNotDeliveredBeforeDestructionDoNotReachTheNextOwn
     ExitSignals next;
     Watch(next);
     ASSERT_EQ(::raise(SIGINT), 0);
-    ASSERT_TRUE(RunUntil([&] { return !received_.empty(); }));
+    ASSERT_TRUE(test::WaitUntil([&] { return !received_.empty(); }, "the signal"));
     QCoreApplication::processEvents();
     EXPECT_EQ(received_, std::vector<int>{SIGINT});
 }

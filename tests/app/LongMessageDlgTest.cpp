@@ -17,14 +17,6 @@ using namespace tw;
 
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
 std::string LongText() {
     std::string text;
     for (int i = 0; i < 200; ++i) text += "\tline " + std::to_string(i) + " of the usage\r\n";
@@ -32,7 +24,6 @@ std::string LongText() {
 }
 
 TEST(LongMessageDlg, ShowsCaptionIconAndReadOnlyScrollableText) {
-    App();
     CLongMessageDlg dlg;
     dlg.SetContent("Tapewise - 2 incorrect parameters found.", LongText(), MsgIcon::Warning);
     dlg.show();
@@ -54,7 +45,6 @@ TEST(LongMessageDlg, ShowsCaptionIconAndReadOnlyScrollableText) {
 }
 
 TEST(LongMessageDlg, EachIconStyleHasItsPictureAndNoneHasNone) {
-    App();
     CLongMessageDlg dlg;
     auto* icon = qobject_cast<QLabel*>(dlg.Control(CLongMessageDlg::kIconId));
     std::vector<QImage> pictures;
@@ -72,7 +62,6 @@ TEST(LongMessageDlg, EachIconStyleHasItsPictureAndNoneHasNone) {
 }
 
 TEST(LongMessageDlg, ShowIsModalAndReturnsWhenOkIsPressed) {
-    App();
     CLongMessageDlg dlg;
     bool wasModal = false;
     QTimer::singleShot(0, &dlg, [&] {
@@ -86,7 +75,6 @@ TEST(LongMessageDlg, ShowIsModalAndReturnsWhenOkIsPressed) {
 }
 
 TEST(LongMessageDlg, TheUsageNeedsNoSidewaysScrollingAndItsTabsKeepColumns) {
-    App();
     CLongMessageDlg dlg;
     dlg.SetContent("Tapewise - Command-line options", LoadTextResource(kUsageTextId),
                    MsgIcon::Information);

@@ -34,21 +34,12 @@
 
 namespace tw::test {
 
-inline QApplication& App() {
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
 // The values of every item as they stand in the settings file (nothing = key absent).
 using FileItems = std::map<int, std::optional<std::string>>;
 
 class OptionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        App();
         ASSERT_TRUE(dir_.isValid());
         path_ = dir_.filePath(QStringLiteral("Tapewise.ini")).toStdString();
     }

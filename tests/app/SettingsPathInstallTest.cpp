@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/SettingsPath.h"
-#include "tests/ScopedEnv.h"
-#include "tests/platform/profile/TempDir.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempDir.h"
 
 using namespace tw;
 namespace fs = std::filesystem;

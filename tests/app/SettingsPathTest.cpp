@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "app/SettingsPath.h"
-#include "tests/platform/profile/TempDir.h"
+#include "tests/support/TempDir.h"
 
 using namespace tw;
 namespace fs = std::filesystem;

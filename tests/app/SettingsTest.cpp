@@ -10,7 +10,7 @@
 #include "formats/WaveFormat.h"
 #include "platform/profile/MemoryProfile.h"
 #include "platform/profile/ProfileFile.h"
-#include "tests/platform/profile/TempDir.h"
+#include "tests/support/TempDir.h"
 
 using namespace tw;
 using test::ReadWholeFile;

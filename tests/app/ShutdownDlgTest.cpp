@@ -11,8 +11,7 @@
 #include "platform/power/FakePowerControl.h"
 #include "platform/power/LogindPowerControl.h"
 #include "platform/prompt/ScriptedMessageBoxes.h"
-#include "tests/app/ShellwinApp.h"
-#include "tests/platform/power/LogindTestBus.h"
+#include "tests/support/logind/LogindTestBus.h"
 
 namespace tw {
 namespace {
@@ -21,8 +20,6 @@ using Kind = FakePowerControl::Request::Kind;
 
 class ShutdownDlgTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { test::EnsureShellwinApplication(); }
-
     static QString Text(CShutdownDlg& dlg, int id) {
         return static_cast<QLabel*>(dlg.Control(id))->text();
     }
@@ -220,7 +217,6 @@ TEST(ExitAction, PrivilegeResultsKeepTheirMeaning) {
 
 // The whole path down to the bus: what logind would receive.
 TEST(ExitActionOverLogind, OnlyAnUnconditionalYesLeadsToTheActionCall) {
-    test::EnsureShellwinApplication();
     std::string error;
     test::LogindTestBus* bus = test::LogindTestBus::Get(error);
     ASSERT_NE(bus, nullptr) << error;

@@ -22,8 +22,8 @@
 #include "app/SocketDisplayProbe.h"
 #include "app/StartPlatform.h"
 #include "tests/RequireTools.h"
-#include "tests/ScopedEnv.h"
-#include "tests/app/XvfbServer.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/XvfbServer.h"
 
 namespace tw {
 namespace {

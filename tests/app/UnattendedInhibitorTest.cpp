@@ -8,7 +8,8 @@
 
 #include "app/RecordingInhibitor.h"
 #include "platform/power/LogindPowerControl.h"
-#include "tests/platform/power/LogindTestBus.h"
+#include "tests/support/Wait.h"
+#include "tests/support/logind/LogindTestBus.h"
 
 namespace tw {
 namespace {
@@ -23,7 +24,7 @@ bool Held(int writeEnd) {
 // is waited for (generously), a hold is checked at once.
 bool Released(int writeEnd) {
     pollfd p{writeEnd, 0, 0};
-    return ::poll(&p, 1, 30000) == 1 && (p.revents & POLLERR) != 0;
+    return ::poll(&p, 1, test::ScaledMs(30000)) == 1 && (p.revents & POLLERR) != 0;
 }
 
 class UnattendedInhibitor : public ::testing::Test {

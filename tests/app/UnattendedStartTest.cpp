@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "tests/RequireTools.h"
-#include "tests/app/XvfbServer.h"
 #include "tests/support/Wait.h"
+#include "tests/support/XvfbServer.h"
 
 namespace tw {
 namespace {

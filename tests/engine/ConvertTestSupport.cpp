@@ -36,10 +36,10 @@ void GatedSink::OpenGate() {
     changed_.notify_all();
 }
 
-bool GatedSink::WaitUntilHeld(std::uint32_t timeoutMs) {
+bool GatedSink::WaitUntilHeld() {
     std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, test::ScaledDeadline(std::chrono::milliseconds(timeoutMs)),
-                             [this] { return held_; });
+    return test::WaitUntil(
+        lock, changed_, [this] { return held_; }, "the converter to be held at the gate");
 }
 
 WAVEFORMATEX_EXT FindOutputFormat(std::uint16_t tag, std::uint32_t sampleRate,
@@ -144,47 +144,65 @@ void ConvertFixture::TearDown() {
 }
 
 bool ConvertFixture::PumpUntil(const std::function<bool(const PostedMessage&)>& done,
-                               std::uint32_t timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return false;
-        const auto message = sink_.queue.Take(static_cast<std::uint32_t>(left.count()));
-        if (!message) return false;
-        log_.push_back(*message);
-        if (done(*message)) return true;
-    }
+                               std::string_view what, std::chrono::milliseconds deadline) {
+    // One check takes what arrives within a moment, so that the deadline is looked at also
+    // while messages keep coming that `done` does not want.
+    return test::WaitUntil(
+        [&] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+            while (std::chrono::steady_clock::now() < until) {
+                const auto message = sink_.queue.Take(100);
+                if (!message) return false;
+                log_.push_back(*message);
+                if (done(*message)) return true;
+            }
+            return false;
+        },
+        what, deadline);
 }
 
 void ConvertFixture::StartRecording() {
     converter_->SetFileName(FilePath());
     converter_->RequestStart();
-    ASSERT_TRUE(PumpUntil([](const PostedMessage& m) {
-        return m.message == WM_WORKER_STARTED && m.wParam == kConvertWorkerId;
-    })) << "the converter did not start";
+    ASSERT_TRUE(PumpUntil(
+        [](const PostedMessage& m) {
+            return m.message == WM_WORKER_STARTED && m.wParam == kConvertWorkerId;
+        },
+        "the converter to start"))
+        << "the converter did not start";
     recorder_->RequestStart();
-    ASSERT_TRUE(PumpUntil([](const PostedMessage& m) {
-        return m.message == WM_WORKER_STARTED && m.wParam == kRecordWorkerId;
-    })) << "the recorder did not start";
+    ASSERT_TRUE(PumpUntil(
+        [](const PostedMessage& m) {
+            return m.message == WM_WORKER_STARTED && m.wParam == kRecordWorkerId;
+        },
+        "the recorder to start"))
+        << "the recorder did not start";
 }
 
 void ConvertFixture::StopRecording() {
     recorder_->RequestStop();
-    ASSERT_TRUE(PumpUntil([](const PostedMessage& m) {
-        return m.message == WM_WORKER_STOPPED && m.wParam == kRecordWorkerId;
-    })) << "the recorder did not stop";
+    ASSERT_TRUE(PumpUntil(
+        [](const PostedMessage& m) {
+            return m.message == WM_WORKER_STOPPED && m.wParam == kRecordWorkerId;
+        },
+        "the recorder to stop"))
+        << "the recorder did not stop";
     converter_->RequestStop();
-    ASSERT_TRUE(PumpUntil([](const PostedMessage& m) {
-        return m.message == WM_WORKER_STOPPED && m.wParam == kConvertWorkerId;
-    })) << "the converter did not stop";
+    ASSERT_TRUE(PumpUntil(
+        [](const PostedMessage& m) {
+            return m.message == WM_WORKER_STOPPED && m.wParam == kConvertWorkerId;
+        },
+        "the converter to stop"))
+        << "the converter did not stop";
 }
 
 bool ConvertFixture::RecordUntil(std::uint64_t byteCount) {
     if (recorder_->Position() >= byteCount) return true;
-    return PumpUntil([&](const PostedMessage& m) {
-        return m.message == WM_REC_POSITION && recorder_->Position() >= byteCount;
-    });
+    return PumpUntil(
+        [&](const PostedMessage& m) {
+            return m.message == WM_REC_POSITION && recorder_->Position() >= byteCount;
+        },
+        "the recorder to reach the position");
 }
 
 std::size_t ConvertFixture::Count(std::uint32_t message) const {

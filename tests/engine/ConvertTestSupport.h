@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/CConvertThread.h"
@@ -28,10 +30,13 @@
 #include "platform/prompt/ScriptedMessageBoxes.h"
 #include "platform/wavein/TestWaveIn.h"
 #include "tests/output/OutputTestSupport.h"
+#include "tests/support/Wait.h"
 
 namespace tw::testing {
 
-inline constexpr std::uint32_t kConvertWaitMs = 30000;
+// The deadline of the engine's own waits (the message boxes), which take milliseconds:
+// scaled like every test deadline.
+inline const std::uint32_t kConvertWaitMs = static_cast<std::uint32_t>(test::ScaledMs(30000));
 
 class GatedSink final : public MessageSink {
 public:
@@ -41,7 +46,7 @@ public:
     // Lets the held post go on (the next one is held again when the gate is closed again).
     void OpenGate();
     // Waits until the converter is held at the gate (after the last OpenGate).
-    bool WaitUntilHeld(std::uint32_t timeoutMs);
+    bool WaitUntilHeld();
 
     QueueMessageSink queue;
 
@@ -105,9 +110,10 @@ protected:
     void StartRecording();
     // The stop sequence.
     void StopRecording();
-    // Takes messages (kept in log_) until `done` holds for one; false after the deadline.
-    bool PumpUntil(const std::function<bool(const PostedMessage&)>& done,
-                   std::uint32_t timeoutMs = kConvertWaitMs);
+    // Takes messages (kept in log_) until `done` holds for one; false (and a failure naming
+    // `what`) after the deadline.
+    bool PumpUntil(const std::function<bool(const PostedMessage&)>& done, std::string_view what,
+                   std::chrono::milliseconds deadline = test::kWaitDeadline);
     // Takes messages until the recorder's position reached `byteCount`.
     bool RecordUntil(std::uint64_t byteCount);
     std::size_t Count(std::uint32_t message) const;

@@ -286,18 +286,22 @@ TEST_F(StopRules, StopWhileFilledBuffersWaitConvertsThemAllFirst) {
     StartRecording();
     ASSERT_TRUE(RecordUntil(ring_.bufferSize));
     sink_.CloseGate();
-    ASSERT_TRUE(sink_.WaitUntilHeld(kConvertWaitMs)) << "the converter took no buffer";
+    ASSERT_TRUE(sink_.WaitUntilHeld()) << "the converter took no buffer";
     ASSERT_TRUE(RecordUntil(recorder_->Position() + 4ull * ring_.bufferSize));
     recorder_->RequestStop();
-    ASSERT_TRUE(PumpUntil([](const PostedMessage& m) {
-        return m.message == WM_WORKER_STOPPED && m.wParam == kRecordWorkerId;
-    }));
+    ASSERT_TRUE(PumpUntil(
+        [](const PostedMessage& m) {
+            return m.message == WM_WORKER_STOPPED && m.wParam == kRecordWorkerId;
+        },
+        "the recorder to stop"));
     const std::size_t progressBefore = Count(WM_CONV_PROGRESS);
     converter_->RequestStop();  // while the converter is still held with buffers waiting
     sink_.OpenGate();
-    ASSERT_TRUE(PumpUntil([](const PostedMessage& m) {
-        return m.message == WM_WORKER_STOPPED && m.wParam == kConvertWorkerId;
-    }));
+    ASSERT_TRUE(PumpUntil(
+        [](const PostedMessage& m) {
+            return m.message == WM_WORKER_STOPPED && m.wParam == kConvertWorkerId;
+        },
+        "the converter to stop"));
 
     const auto chunk = ReadDataChunk(FilePath());
     ASSERT_TRUE(chunk);
@@ -349,10 +353,13 @@ TEST_F(StopRules, StalledConverterLetsTheRecorderCountLostPiecesAndTheFileStillC
     StartRecording();
     ASSERT_TRUE(RecordUntil(ring_.bufferSize));
     sink_.CloseGate();
-    ASSERT_TRUE(sink_.WaitUntilHeld(kConvertWaitMs));
-    ASSERT_TRUE(PumpUntil([&](const PostedMessage& m) {
-        return m.message == WM_REC_POSITION && recorder_->LostPieces() > 0;
-    })) << "the recorder counted no lost piece";
+    ASSERT_TRUE(sink_.WaitUntilHeld());
+    ASSERT_TRUE(PumpUntil(
+        [&](const PostedMessage& m) {
+            return m.message == WM_REC_POSITION && recorder_->LostPieces() > 0;
+        },
+        "a lost piece"))
+        << "the recorder counted no lost piece";
     sink_.OpenGate();
     ASSERT_TRUE(RecordUntil(recorder_->Position() + 2ull * ring_.bufferSize));
     StopRecording();
@@ -462,7 +469,7 @@ TEST_P(ClosePeriod, HeaderFollowsTheDataOnlyWhenFlushedEverySecond) {
         // Held right after a buffer was written (and flushed, when due), the converter leaves
         // the file alone while it is read.
         sink_.CloseGate();
-        ASSERT_TRUE(sink_.WaitUntilHeld(kConvertWaitMs));
+        ASSERT_TRUE(sink_.WaitUntilHeld());
         const auto chunk = ReadDataChunk(FilePath());
         const std::uint64_t written = converter_->TotalBytes();
         test::ProbeResult probe;
@@ -513,7 +520,8 @@ protected:
     // window does on WM_ENGINE_ERROR.
     void RecordUntilFailure() {
         StartRecording();
-        ASSERT_TRUE(PumpUntil([](const PostedMessage& m) { return m.message == WM_ENGINE_ERROR; }))
+        ASSERT_TRUE(PumpUntil([](const PostedMessage& m) { return m.message == WM_ENGINE_ERROR; },
+                              "the engine error"))
             << "the failure was not reported";
         StopRecording();
     }
@@ -612,7 +620,8 @@ TEST_F(StartFailure, StreamThatCannotOpenIsReportedAndTheStopStillCompletes) {
     ASSERT_EQ(prepared.CreateExclusive(FilePath()), 0);
     converter_->SetOutputFile(FilePath(), std::move(prepared));
     converter_->RequestStart();
-    ASSERT_TRUE(PumpUntil([](const PostedMessage& m) { return m.message == WM_ENGINE_ERROR; }));
+    ASSERT_TRUE(PumpUntil([](const PostedMessage& m) { return m.message == WM_ENGINE_ERROR; },
+                          "the engine error"));
     StopRecording();
     EXPECT_EQ(Count(WM_WORKER_STARTED), 0u);
     ASSERT_TRUE(boxes_.WaitForCount(1, kConvertWaitMs));
@@ -630,7 +639,8 @@ TEST_F(StartFailure, StreamThatCannotOpenIsReportedAndTheStopStillCompletes) {
     test::WriteAll(FilePath(), {7, 7, 7});
     converter_->SetOutputFile(FilePath(), std::move(prepared));
     converter_->RequestStart();
-    ASSERT_TRUE(PumpUntil([](const PostedMessage& m) { return m.message == WM_ENGINE_ERROR; }));
+    ASSERT_TRUE(PumpUntil([](const PostedMessage& m) { return m.message == WM_ENGINE_ERROR; },
+                          "the engine error"));
     StopRecording();
     EXPECT_EQ(test::ReadAll(FilePath()), (std::vector<std::uint8_t>{7, 7, 7}));
 }
@@ -640,7 +650,8 @@ TEST_F(StartFailure, FileThatCannotBeCreatedIsReportedUnderOutFileOpen) {
     filePath_ = dir_.File("missing/take.wav");
     converter_->SetFileName(FilePath());
     converter_->RequestStart();
-    ASSERT_TRUE(PumpUntil([](const PostedMessage& m) { return m.message == WM_ENGINE_ERROR; }));
+    ASSERT_TRUE(PumpUntil([](const PostedMessage& m) { return m.message == WM_ENGINE_ERROR; },
+                          "the engine error"));
     StopRecording();
     const std::vector<ShownBox> shown = boxes_.Shown();
     ASSERT_EQ(shown.size(), 1u);
@@ -703,7 +714,7 @@ TEST_F(Services, DriverLookupDuringARecordingUsesTheRecordingsDriver) {
         int id = 0;
         ASSERT_EQ(formats_->GetDriverId(id, true), 0);
         EXPECT_EQ(id, idBefore);
-        ASSERT_TRUE(PumpUntil(IsProgress));
+        ASSERT_TRUE(PumpUntil(IsProgress, "a progress report"));
     }
     StopRecording();
     int idAfter = 0;

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/CRecordThread.h"
@@ -29,7 +30,9 @@
 
 namespace tw::testing {
 
-inline constexpr std::uint32_t kWaitMs = 20000;
+// The deadline of the engine's own waits (the message queue, the message boxes), which take
+// milliseconds: scaled like every test deadline.
+inline const std::uint32_t kWaitMs = static_cast<std::uint32_t>(test::ScaledMs(20000));
 
 class Consumer {
 public:
@@ -63,10 +66,9 @@ public:
         index_ = 0;
     }
     // Waits until `predicate` (called under the consumer's lock) holds.
-    bool WaitUntil(const std::function<bool()>& predicate, std::uint32_t timeoutMs = kWaitMs) {
+    bool WaitUntil(const std::function<bool()>& predicate, std::string_view what) {
         std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, test::ScaledDeadline(std::chrono::milliseconds(timeoutMs)),
-                                 predicate);
+        return test::WaitUntil(lock, changed_, predicate, what);
     }
     std::size_t Taken() const {
         std::lock_guard<std::mutex> l(mutex_);
@@ -177,9 +179,11 @@ protected:
     // As the conversion thread does between two recordings: waits until the consumer has
     // taken every buffer handed on (each hand-on draws once), then starts it at index 0 again.
     bool RewindConsumerAfterTheStop() {
-        const bool allTaken = consumer_->WaitUntil([&] {
-            return consumer_->TakenLocked() == static_cast<std::size_t>(scope_.draws.load());
-        });
+        const bool allTaken = consumer_->WaitUntil(
+            [&] {
+                return consumer_->TakenLocked() == static_cast<std::size_t>(scope_.draws.load());
+            },
+            "every buffer handed on taken");
         consumer_->Rewind();
         return allTaken;
     }
@@ -207,11 +211,14 @@ protected:
                 return false;
             }
             const std::size_t taken = consumer_->Bytes().size();
-            EXPECT_TRUE(consumer_->WaitUntil([&] {
-                return consumer_->ByteCountLocked() >= taken + 3 * ring_.bufferSize &&
-                       CaptureThreadNice() == std::optional<int>(wanted);
-            })) << "capture thread at "
-                << CaptureThreadNice().value_or(99) << ", wanted " << wanted;
+            EXPECT_TRUE(consumer_->WaitUntil(
+                [&] {
+                    return consumer_->ByteCountLocked() >= taken + 3 * ring_.bufferSize &&
+                           CaptureThreadNice() == std::optional<int>(wanted);
+                },
+                "3 more buffers at the wanted capture priority"))
+                << "capture thread at " << CaptureThreadNice().value_or(99) << ", wanted "
+                << wanted;
         }
         StopRecording();
         return true;

@@ -18,6 +18,7 @@
 #include <functional>
 #include <future>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -235,14 +236,17 @@ std::vector<std::string> DescriptorsUnder(const std::string& folder) {
 }
 
 // Runs `work` on its own thread and fails (ending the process, since the work cannot be
-// abandoned) when it does not finish within `timeoutMs`.
-void WithinDeadline(const char* what, std::uint32_t timeoutMs, std::function<void()> work) {
+// abandoned) when it does not finish within the scaled `deadline`.
+void WithinDeadline(const char* what, std::chrono::milliseconds deadline,
+                    std::function<void()> work) {
+    const std::chrono::milliseconds scaled = test::ScaledDeadline(deadline);
     auto done = std::async(std::launch::async, std::move(work));
-    if (done.wait_for(std::chrono::milliseconds(timeoutMs)) == std::future_status::ready) {
+    if (done.wait_for(scaled) == std::future_status::ready) {
         done.get();
         return;
     }
-    std::fprintf(stderr, "%s did not finish within %u ms\n", what, timeoutMs);
+    std::fprintf(stderr, "%s did not finish within %lld ms\n", what,
+                 static_cast<long long>(scaled.count()));
     std::fflush(stderr);
     std::_Exit(2);
 }
@@ -298,8 +302,7 @@ protected:
     // Takes messages as the main window handles them (the converter's start starts the
     // recorder; WM_ENGINE_ERROR begins the stop; the recorder's stop stops the converter)
     // until `done` holds for one. False after the deadline.
-    bool Drive(const std::function<bool(const PostedMessage&)>& done,
-               std::uint32_t timeoutMs = kConvertWaitMs) {
+    bool Drive(const std::function<bool(const PostedMessage&)>& done, std::string_view what) {
         return PumpUntil(
             [&](const PostedMessage& m) {
                 if (m.message == WM_WORKER_STARTED && m.wParam == kConvertWorkerId && !stopping_) {
@@ -312,7 +315,7 @@ protected:
                 }
                 return done(m);
             },
-            timeoutMs);
+            what);
     }
 
     void BeginStop() {
@@ -322,17 +325,21 @@ protected:
     }
 
     bool DriveUntilStopped() {
-        return Drive([](const PostedMessage& m) {
-            return m.message == WM_WORKER_STOPPED && m.wParam == kConvertWorkerId;
-        });
+        return Drive(
+            [](const PostedMessage& m) {
+                return m.message == WM_WORKER_STOPPED && m.wParam == kConvertWorkerId;
+            },
+            "the converter to stop");
     }
 
     // Drives until `buffers` more buffers were converted.
     bool DriveBuffers(std::size_t buffers) {
         std::size_t seen = 0;
-        return Drive([&](const PostedMessage& m) {
-            return m.message == WM_CONV_PROGRESS && m.wParam != 0 && ++seen >= buffers;
-        });
+        return Drive(
+            [&](const PostedMessage& m) {
+                return m.message == WM_CONV_PROGRESS && m.wParam != 0 && ++seen >= buffers;
+            },
+            "the buffers to be converted");
     }
 
     void BeginRecording(const std::string& path) {
@@ -418,7 +425,7 @@ TEST_P(FaultTable, RightReportCleanStopFlushedDataKeptAndRecordsAgain) {
         // Held after its flush, the converter leaves the file as it is while it is read and
         // the fault is set up.
         sink_.CloseGate();
-        ASSERT_TRUE(sink_.WaitUntilHeld(kConvertWaitMs));
+        ASSERT_TRUE(sink_.WaitUntilHeld());
         const auto chunk = ReadDataChunk(path);
         row.inject(context);
         sink_.OpenGate();
@@ -433,12 +440,15 @@ TEST_P(FaultTable, RightReportCleanStopFlushedDataKeptAndRecordsAgain) {
         // full.
         const std::uint32_t queuedBefore = service_->Control().Calls(WaveInCall::AddBuffer);
         std::size_t more = 0;
-        ASSERT_TRUE(Drive([&](const PostedMessage& m) {
-            if (m.message == WM_CONV_PROGRESS && m.wParam != 0) ++more;
-            if (m.message == WM_ENGINE_ERROR) return true;
-            return !row.untilReported && more >= 3 &&
-                   service_->Control().Calls(WaveInCall::AddBuffer) >= queuedBefore + 3;
-        })) << "the recording neither failed nor went on";
+        ASSERT_TRUE(Drive(
+            [&](const PostedMessage& m) {
+                if (m.message == WM_CONV_PROGRESS && m.wParam != 0) ++more;
+                if (m.message == WM_ENGINE_ERROR) return true;
+                return !row.untilReported && more >= 3 &&
+                       service_->Control().Calls(WaveInCall::AddBuffer) >= queuedBefore + 3;
+            },
+            "the failure or three more buffers"))
+            << "the recording neither failed nor went on";
         BeginStop();  // nothing more when the error began it
     }
     ASSERT_TRUE(DriveUntilStopped()) << "the stop sequence did not complete";
@@ -507,7 +517,7 @@ TEST_P(FaultTable, RightReportCleanStopFlushedDataKeptAndRecordsAgain) {
     }
 
     // ---- nothing left behind
-    WithinDeadline("ending the engine", kConvertWaitMs, [this] {
+    WithinDeadline("ending the engine", test::kWaitDeadline, [this] {
         recorder_->Stop();
         converter_->Stop();
         recorder_.reset();

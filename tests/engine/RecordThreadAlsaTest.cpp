@@ -75,11 +75,13 @@ TEST_F(RecordThreadAlsa, FilePluginBytesReachTheConverterExactly) {
     // the ring, no more than 26 of the file's 40 seconds can be captured, however late the stop.
     consumer_->ReleaseOnly(20);
     StartRecording();
-    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->TakenLocked() >= 4; }));
+    ASSERT_TRUE(
+        consumer_->WaitUntil([&] { return consumer_->TakenLocked() >= 4; }, "4 buffers taken"));
     consumer_->SetReleasing(false);
     StopRecording();
     const std::uint64_t position = recorder_->Position();
-    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->ByteCountLocked() >= position; }));
+    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->ByteCountLocked() >= position; },
+                                     "the bytes up to the position taken"));
     const std::vector<std::uint8_t> bytes = consumer_->Bytes();
     ASSERT_EQ(bytes.size(), position);
     ASSERT_GE(bytes.size(), 4u * 32000u);
@@ -114,7 +116,8 @@ TEST_F(RecordThreadAlsa, DeviceThatFailsForGoodIsReportedOnceAndTheRecordingStop
     EXPECT_EQ(Count(beforeStop, WM_ENGINE_ERROR), 0u) << "one WM_ENGINE_ERROR per episode";
     // Everything the device recorded reached the converter.
     const std::uint64_t position = recorder_->Position();
-    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->ByteCountLocked() >= position; }));
+    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->ByteCountLocked() >= position; },
+                                     "the bytes up to the position taken"));
     EXPECT_EQ(consumer_->Bytes().size(), position);
     EXPECT_EQ(boxes_.Count(), 1u);
     // The device is closed: a new recording opens it again and meets the same failure.
@@ -133,7 +136,8 @@ TEST_F(RecordThreadAlsa, NullDeviceRecords) {
     Make(service, 4, format);
     ring_.device = 1;
     StartRecording();
-    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->TakenLocked() >= 8; }));
+    ASSERT_TRUE(
+        consumer_->WaitUntil([&] { return consumer_->TakenLocked() >= 8; }, "8 buffers taken"));
     StopRecording();
     EXPECT_EQ(boxes_.Count(), 0u);
     EXPECT_GE(recorder_->Position(), 8u * 8000u);
@@ -148,7 +152,8 @@ TEST_F(RecordThreadAlsa, TheCaptureThreadRunsAtTheRecordingThreadsPriority) {
     Make(service, 4, format);
     ring_.device = 1;
     StartRecording();
-    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->TakenLocked() >= 1; }));
+    ASSERT_TRUE(
+        consumer_->WaitUntil([&] { return consumer_->TakenLocked() >= 1; }, "a buffer taken"));
     if (!CaptureThreadFollowsThePriority()) {
         GTEST_SKIP() << "this process may not raise a thread's priority";
     }

@@ -9,7 +9,7 @@
 
 #include "platform/wavein/PulseWaveIn.h"
 #include "tests/engine/EngineTestSupport.h"
-#include "tests/platform/wavein/PulseServer.h"
+#include "tests/support/pulse/PulseServer.h"
 
 namespace tw::testing {
 namespace {
@@ -38,7 +38,8 @@ TEST_F(RecordThreadPulse, ASourceUnloadedWhileRecordingIsReportedOnceByNameAndTh
     Make(service, 6, format);
     ring_.device = 1;  // the USB microphone
     StartRecording();
-    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->TakenLocked() >= 2; }));
+    ASSERT_TRUE(
+        consumer_->WaitUntil([&] { return consumer_->TakenLocked() >= 2; }, "2 buffers taken"));
     bool ok = false;
     server_.Pactl({"unload-module", std::to_string(server_.ModuleIndex("source_name=usb"))}, &ok);
     ASSERT_TRUE(ok);
@@ -53,7 +54,8 @@ TEST_F(RecordThreadPulse, ASourceUnloadedWhileRecordingIsReportedOnceByNameAndTh
     EXPECT_EQ(Count(beforeStop, WM_ENGINE_ERROR), 0u) << "one WM_ENGINE_ERROR per episode";
     const std::uint64_t position = recorder_->Position();
     EXPECT_GE(position, 2u * 32000u);
-    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->ByteCountLocked() >= position; }));
+    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->ByteCountLocked() >= position; },
+                                     "the bytes up to the position taken"));
     EXPECT_EQ(consumer_->Bytes().size(), position) << "every recorded byte reached the converter";
     EXPECT_EQ(boxes_.Count(), 1u);
 }
@@ -64,7 +66,8 @@ TEST_F(RecordThreadPulse, TheCaptureThreadRunsAtTheRecordingThreadsPriority) {
     Make(std::make_shared<wavein::PulseWaveInService>(), 4);
     ring_.device = 1;
     StartRecording();
-    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->TakenLocked() >= 1; }));
+    ASSERT_TRUE(
+        consumer_->WaitUntil([&] { return consumer_->TakenLocked() >= 1; }, "a buffer taken"));
     if (!CaptureThreadFollowsThePriority()) {
         GTEST_SKIP() << "this process may not raise a thread's priority";
     }

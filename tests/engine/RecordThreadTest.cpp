@@ -21,12 +21,14 @@ class RecordThread : public RecorderFixture {};
 TEST_F(RecordThread, HandsOnEveryRecordedByteInOrder) {
     MakeTestInput("counter,speed=max");
     StartRecording();
-    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->TakenLocked() >= 20; }));
+    ASSERT_TRUE(
+        consumer_->WaitUntil([&] { return consumer_->TakenLocked() >= 20; }, "20 buffers taken"));
     StopRecording();
     // The buffers the stop handed back arrive after the completion; then the converter has
     // exactly what the device recorded.
     const std::uint64_t position = recorder_->Position();
-    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->ByteCountLocked() >= position; }));
+    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->ByteCountLocked() >= position; },
+                                     "the bytes up to the position taken"));
     const std::vector<std::uint8_t> bytes = consumer_->Bytes();
     EXPECT_EQ(bytes.size(), position);
     EXPECT_TRUE(IsCounterStream(bytes));
@@ -45,10 +47,12 @@ TEST_F(RecordThread, AnOverrunInsideTheDeviceIsALostPieceAndOnlyItsBytesAreMissi
     MakeTestInput("counter,speed=20");
     control_->ScheduleOverrun(kAt, kLost);
     StartRecording();
-    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->TakenLocked() >= 12; }));
+    ASSERT_TRUE(
+        consumer_->WaitUntil([&] { return consumer_->TakenLocked() >= 12; }, "12 buffers taken"));
     StopRecording();
     const std::uint64_t position = recorder_->Position();
-    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->ByteCountLocked() >= position; }));
+    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->ByteCountLocked() >= position; },
+                                     "the bytes up to the position taken"));
     const std::vector<std::uint8_t> bytes = consumer_->Bytes();
     ASSERT_EQ(bytes.size(), position);
     EXPECT_GE(recorder_->LostPieces(), 1);
@@ -87,7 +91,8 @@ TEST_F(RecordThread, PositionGrowsAndTheStopPostsTheLastOne) {
     ASSERT_FALSE(before.empty());
     EXPECT_EQ(before.back().message, WM_REC_POSITION) << "the stop posts the final position";
     // Nothing more while stopped, even as the returned buffers are collected.
-    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->TakenLocked() == Queued(); }));
+    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->TakenLocked() == Queued(); },
+                                     "every queued buffer taken"));
     EXPECT_EQ(Count(sink_.Drain(), WM_REC_POSITION), 0u);
 }
 
@@ -101,7 +106,8 @@ TEST_F(RecordThread, PauseHandsOnThePartBufferAndResumeGoesOn) {
     EXPECT_EQ(paused->lParam, 1);
     EXPECT_EQ(recorder_->Status(), CRecordThread::kStatusPaused);
     const std::uint64_t atPause = recorder_->Position();
-    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->ByteCountLocked() == atPause; }))
+    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->ByteCountLocked() == atPause; },
+                                     "the bytes up to the pause taken"))
         << "the buffer being filled reached the converter at the pause";
 
     recorder_->RequestPause();
@@ -116,7 +122,8 @@ TEST_F(RecordThread, PauseHandsOnThePartBufferAndResumeGoesOn) {
     }
     StopRecording();
     const std::uint64_t position = recorder_->Position();
-    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->ByteCountLocked() >= position; }));
+    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->ByteCountLocked() >= position; },
+                                     "the bytes up to the position taken"));
     EXPECT_TRUE(IsCounterStream(consumer_->Bytes())) << "nothing recorded while paused";
 }
 
@@ -139,12 +146,14 @@ TEST_F(RecordThread, LostPiecesCountedWhenTheConverterStopsGivingBuffersBack) {
     MakeTestInput("counter,speed=100");
     consumer_->SetReleasing(false);
     StartRecording();
-    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->TakenLocked() == 6; }));
+    ASSERT_TRUE(
+        consumer_->WaitUntil([&] { return consumer_->TakenLocked() == 6; }, "6 buffers taken"));
     // The last queued buffer came back with none behind it.
     while (recorder_->LostPieces() == 0) ASSERT_TRUE(sink_.WaitFor(WM_REC_POSITION, kWaitMs));
     EXPECT_EQ(recorder_->LostPieces(), 1);
     consumer_->SetReleasing(true);
-    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->TakenLocked() >= 12; }));
+    ASSERT_TRUE(
+        consumer_->WaitUntil([&] { return consumer_->TakenLocked() >= 12; }, "12 buffers taken"));
     StopRecording();
     EXPECT_GE(recorder_->LostPieces(), 1);
 }
@@ -157,7 +166,8 @@ TEST_F(RecordThread, NoLostPiecesForBuffersCollectedAfterTheStop) {
     StopRecording();
     EXPECT_EQ(recorder_->Pending(), 0) << "all handed on before the stop completed";
     EXPECT_GE(control_->Calls(WaveInCall::AddBuffer), 6u);
-    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->TakenLocked() == Queued(); }));
+    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->TakenLocked() == Queued(); },
+                                     "every queued buffer taken"));
     EXPECT_EQ(recorder_->LostPieces(), 0);
 }
 
@@ -177,7 +187,8 @@ TEST_F(RecordThread, RestartsTheDeviceBeforeItsPositionWraps) {
     EXPECT_GE(control_->Calls(WaveInCall::Reset), 2u) << "the device was restarted";
     StopRecording();
     const std::uint64_t recorded = recorder_->Position() - start;
-    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->ByteCountLocked() >= recorded; }));
+    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->ByteCountLocked() >= recorded; },
+                                     "every recorded byte taken"));
     const std::vector<std::uint8_t> bytes = consumer_->Bytes();
     EXPECT_EQ(bytes.size(), recorded) << "the position counts exactly what was handed on";
     EXPECT_TRUE(IsCounterStream(bytes)) << "the restart loses nothing that was recorded";
@@ -222,7 +233,8 @@ TEST_F(RecordThread, ARestartDueWhilePausedWaitsForContinue) {
     EXPECT_GE(control_->Calls(WaveInCall::Reset), 2u) << "the device was restarted";
     StopRecording();
     const std::uint64_t recorded = recorder_->Position() - start;
-    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->ByteCountLocked() >= recorded; }));
+    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->ByteCountLocked() >= recorded; },
+                                     "every recorded byte taken"));
     const std::vector<std::uint8_t> bytes = consumer_->Bytes();
     EXPECT_EQ(bytes.size(), recorded);
     EXPECT_TRUE(IsCounterStream(bytes)) << "nothing lost or added around the pause";
@@ -312,7 +324,8 @@ TEST_F(RecordThread, StartClosesADeviceThatTheLastStopCouldNotClose) {
     StartRecording();
     EXPECT_EQ(control_->Calls(WaveInCall::Open), opens + 1) << "a fresh device, not the old one";
     const std::size_t taken = consumer_->Taken();
-    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->TakenLocked() >= taken + 3; }))
+    ASSERT_TRUE(consumer_->WaitUntil([&] { return consumer_->TakenLocked() >= taken + 3; },
+                                     "3 more buffers taken"))
         << "the new start records";
     StopRecording();
     EXPECT_EQ(boxes_.Count(), 1u);

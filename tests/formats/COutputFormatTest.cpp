@@ -14,7 +14,7 @@
 #include "platform/profile/ProfileFile.h"
 #include "resources/StringIds.h"
 #include "tests/formats/FormatsTestSupport.h"
-#include "tests/platform/profile/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace tw {
 namespace {

@@ -14,17 +14,9 @@
 namespace tw {
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
 class DriverDetailsWindow : public ::testing::Test {
 protected:
-    DriverDetailsWindow() : service(&dialogs, log.Reporter()) { App(); }
+    DriverDetailsWindow() : service(&dialogs, log.Reporter()) {}
     void Ready(std::uint16_t tag) {
         service.OutputFormat() =
             ToOutputFormat(codec::CodecManager::Instance().Formats(tag).front());

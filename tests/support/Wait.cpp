@@ -14,6 +14,10 @@ std::function<void(int)>& Step() {
     return step;
 }
 
+void ReportTimeout(std::string_view what, std::chrono::milliseconds scaled) {
+    ADD_FAILURE() << "timed out waiting for " << what << " (" << scaled.count() << " ms)";
+}
+
 }  // namespace
 
 std::chrono::milliseconds ScaledDeadline(std::chrono::milliseconds deadline) {
@@ -25,15 +29,14 @@ std::chrono::milliseconds ScaledDeadline(std::chrono::milliseconds deadline) {
     return deadline * scale;
 }
 
-bool WaitUntil(const std::function<bool()>& condition, std::string_view what,
-               std::chrono::milliseconds deadline) {
+int ScaledMs(int deadlineMs) {
+    return static_cast<int>(ScaledDeadline(std::chrono::milliseconds(deadlineMs)).count());
+}
+
+bool HoldsWithin(const std::function<bool()>& condition, std::chrono::milliseconds deadline) {
     const auto until = std::chrono::steady_clock::now() + ScaledDeadline(deadline);
     while (!condition()) {
-        if (std::chrono::steady_clock::now() >= until) {
-            ADD_FAILURE() << "timed out waiting for " << what << " ("
-                          << ScaledDeadline(deadline).count() << " ms)";
-            return false;
-        }
+        if (std::chrono::steady_clock::now() >= until) return false;
         if (Step()) {
             Step()(20);
         } else {
@@ -41,6 +44,21 @@ bool WaitUntil(const std::function<bool()>& condition, std::string_view what,
         }
     }
     return true;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, std::string_view what,
+               std::chrono::milliseconds deadline) {
+    if (HoldsWithin(condition, deadline)) return true;
+    ReportTimeout(what, ScaledDeadline(deadline));
+    return false;
+}
+
+bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& changed,
+               const std::function<bool()>& condition, std::string_view what,
+               std::chrono::milliseconds deadline) {
+    if (changed.wait_for(lock, ScaledDeadline(deadline), condition)) return true;
+    ReportTimeout(what, ScaledDeadline(deadline));
+    return false;
 }
 
 void SetWaitStep(std::function<void(int ms)> step) { Step() = std::move(step); }

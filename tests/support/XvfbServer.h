@@ -32,6 +32,8 @@
 #include <random>
 #include <string>
 
+#include "tests/support/Wait.h"
+
 namespace tw::test {
 
 class XvfbServer {
@@ -121,7 +123,7 @@ private:
         ::close(ready[1]);
         std::string reported;
         pollfd p{ready[0], POLLIN, 0};
-        while (::poll(&p, 1, 120000) == 1) {
+        while (::poll(&p, 1, ScaledMs(120000)) == 1) {
             char c;
             if (::read(ready[0], &c, 1) != 1 || c == '\n') break;
             reported += c;
@@ -145,7 +147,8 @@ private:
             if (::write(fd, setup, sizeof setup) == static_cast<ssize_t>(sizeof setup)) {
                 pollfd p{fd, POLLIN, 0};
                 unsigned char status = 0;
-                answered = ::poll(&p, 1, 120000) == 1 && ::read(fd, &status, 1) == 1 && status == 1;
+                answered = ::poll(&p, 1, ScaledMs(120000)) == 1 && ::read(fd, &status, 1) == 1 &&
+                           status == 1;
             }
         }
         ::close(fd);

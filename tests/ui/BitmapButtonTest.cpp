@@ -104,7 +104,7 @@ TEST_F(ButtonTest, KeyboardAndMnemonicClicksToggleToo) {
     EXPECT_EQ(seen, (std::vector<int>{1}));
 
     QTest::keyClick(&window, Qt::Key_F, Qt::AltModifier);  // the "&Fast" mnemonic
-    ASSERT_TRUE(ProcessUntil([&] { return seen.size() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return seen.size() == 2; }, "the second click"));
     EXPECT_EQ(seen[1], 0);
 
     button->Click();

@@ -121,7 +121,8 @@ TEST_F(OscilloscopeTest, DrawFromTheRecordingThreadRepaintsOnTheUserInterfaceThr
         QCoreApplication::processEvents();
     }
     recorder.join();
-    ASSERT_TRUE(ProcessUntil([&] { return Painted().pixel(10, 3) == qRgb(255, 0, 0); }));
+    ASSERT_TRUE(WaitUntil([&] { return Painted().pixel(10, 3) == qRgb(255, 0, 0); },
+                          "the red trace to be painted"));
     EXPECT_EQ(scope->Screen().pixel(63, 31), qRgb(255, 0, 0));
 }
 

@@ -10,13 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -130,16 +127,6 @@ inline std::string Output(const std::vector<std::string>& args) {
     close(fds[0]);
     if (started) waitpid(pid, nullptr, 0);
     return out;
-}
-
-// Checks `condition` every 50 ms until it holds or `seconds` have passed.
-inline bool PollUntil(const std::function<bool()>& condition, int seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
 }
 
 // True when the display accepts a client.

@@ -9,8 +9,9 @@
 #include <QFileInfo>
 #include <csignal>
 
-#include "tests/platform/power/LogindTestBus.h"
-#include "tests/ui/ProgramRunSupport.h"
+#include "tests/support/Wait.h"
+#include "tests/support/logind/LogindTestBus.h"
+#include "tests/support/program/ProgramRunSupport.h"
 
 namespace tw::test {
 namespace {
@@ -21,6 +22,8 @@ protected:
         static int argc = 1;
         static char name[] = "test_program_countdown";
         static char* argv[] = {name, nullptr};
+        // A core application for the stand-in's bus connection; the program under test is
+        // another process, so no widgets are needed here.
         if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
     }
     void SetUp() override {
@@ -39,15 +42,17 @@ protected:
     // Waits (serving nothing: the stand-in has its own thread) until standard error shows
     // `text` or the program ended; true when it shows.
     bool WaitForStderr(const QString& text) {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < kProgramDeadlineMs) {
-            seen_ += QString::fromLocal8Bit(run_.readAllStandardError());
-            if (seen_.contains(text)) return true;
-            if (run_.state() == QProcess::NotRunning) return false;
-            run_.waitForReadyRead(100);
-        }
-        return false;
+        bool ended = false;
+        return WaitUntil(
+                   [&] {
+                       seen_ += QString::fromLocal8Bit(run_.readAllStandardError());
+                       if (seen_.contains(text)) return true;
+                       ended = run_.state() == QProcess::NotRunning;
+                       if (!ended) run_.waitForReadyRead(100);
+                       return ended;
+                   },
+                   "\"" + text.toStdString() + "\" on standard error", kProgramDeadline) &&
+               !ended;
     }
     LogindTestBus* bus_ = nullptr;
     QString seen_;

@@ -29,7 +29,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/ui/ProgramRunSupport.h"
+#include "tests/support/program/ProgramRunSupport.h"
 
 namespace {
 
@@ -218,7 +218,7 @@ protected:
         }
         ASSERT_EQ(::kill(static_cast<pid_t>(run_.processId()), SIGKILL), 0);
         killedAtMs = sinceAppearance.elapsed();
-        ASSERT_TRUE(run_.waitForFinished(10000));
+        ASSERT_TRUE(run_.waitForFinished(tw::test::ScaledMs(10000)));
         EXPECT_EQ(run_.exitStatus(), QProcess::CrashExit);
     }
 

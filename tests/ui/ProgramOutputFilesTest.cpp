@@ -26,7 +26,7 @@
 #include "output/RecordingSeries.h"
 #include "platform/wavein/TestInputSpec.h"
 #include "tests/output/OutputTestSupport.h"
-#include "tests/ui/ProgramRunSupport.h"
+#include "tests/support/program/ProgramRunSupport.h"
 
 namespace tw::test {
 namespace {

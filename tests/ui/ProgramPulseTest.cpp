@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "tests/output/OutputTestSupport.h"
-#include "tests/platform/wavein/PulseServer.h"
-#include "tests/ui/ProgramRunSupport.h"
+#include "tests/support/program/ProgramRunSupport.h"
+#include "tests/support/pulse/PulseServer.h"
 
 namespace tw::test {
 namespace {
@@ -35,7 +35,7 @@ protected:
     void TearDown() override {
         if (run_.state() != QProcess::NotRunning) {
             run_.kill();
-            run_.waitForFinished(10000);
+            run_.waitForFinished(ScaledMs(10000));
         }
     }
     wavein::testing::PulseServer server_;
@@ -56,7 +56,7 @@ TEST_F(ProgramPulse, ASourceUnloadedWhileRecordingEndsTheRunWithOneMessageAndAWh
     QElapsedTimer waited;
     waited.start();
     while (QFileInfo(Path("take.wav")).size() <= 44 + kSecond) {
-        ASSERT_LT(waited.elapsed(), 60000) << "nothing recorded";
+        ASSERT_LT(waited.elapsed(), kProgramDeadlineMs) << "nothing recorded";
         ASSERT_FALSE(run_.waitForFinished(100))
             << "ended before it recorded: " << run_.readAllStandardError().toStdString();
     }

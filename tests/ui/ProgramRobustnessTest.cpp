@@ -16,8 +16,8 @@
 #include <string>
 
 #include "tests/RequireTools.h"
-#include "tests/app/XvfbServer.h"
-#include "tests/ui/ProgramRunSupport.h"
+#include "tests/support/XvfbServer.h"
+#include "tests/support/program/ProgramRunSupport.h"
 
 namespace {
 
@@ -221,7 +221,8 @@ TEST_F(ProgramRobustness, QtsOwnOptionsReachTheProgramsParser) {
     waited.start();
     QString said;
     while (!said.contains("Incorrect command-line options")) {
-        ASSERT_LT(waited.elapsed(), 60000) << "no usage window: " << said.toStdString();
+        ASSERT_LT(waited.elapsed(), tw::test::kProgramDeadlineMs)
+            << "no usage window: " << said.toStdString();
         ASSERT_NE(run_.state(), QProcess::NotRunning) << said.toStdString();
         run_.waitForReadyRead(200);
         said += QString::fromUtf8(run_.readAllStandardError());
@@ -242,7 +243,7 @@ TEST_F(ProgramRobustness, ADisplayThatEndsDuringARecordingEndsItAsAStopWould) {
     QElapsedTimer waited;
     waited.start();
     while (QFileInfo(Path("take.wav")).size() <= 44 + 176400) {
-        ASSERT_LT(waited.elapsed(), 60000) << "nothing recorded";
+        ASSERT_LT(waited.elapsed(), tw::test::kProgramDeadlineMs) << "nothing recorded";
         ASSERT_FALSE(run_.waitForFinished(100))
             << "ended before it recorded: " << run_.readAllStandardError().toStdString();
     }

@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "platform/codec/CodecManager.h"
-#include "tests/ui/ProgramRunSupport.h"
+#include "tests/support/program/ProgramRunSupport.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <QDir>
 
-#include "tests/ui/ProgramRunSupport.h"
+#include "tests/support/program/ProgramRunSupport.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <QFileInfo>
 #include <csignal>
 
-#include "tests/ui/ProgramRunSupport.h"
+#include "tests/support/program/ProgramRunSupport.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ TEST_F(ProgramRun, TerminationStopsTheRecordingAndClosesTheFile) {
     QElapsedTimer waited;
     waited.start();
     while (size <= 44 + 176400) {
-        ASSERT_LT(waited.elapsed(), 30000) << "nothing recorded";
+        ASSERT_LT(waited.elapsed(), tw::test::ScaledMs(30000)) << "nothing recorded";
         ASSERT_FALSE(run_.waitForFinished(100)) << "ended before it recorded";
         const QStringList takes = Takes();
         size = takes.isEmpty() ? 0 : QFileInfo(dir_.filePath(takes[0])).size();

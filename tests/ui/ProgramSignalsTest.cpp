@@ -17,7 +17,7 @@
 #include <string>
 
 #include "tests/output/OutputTestSupport.h"
-#include "tests/ui/ProgramRunSupport.h"
+#include "tests/support/program/ProgramRunSupport.h"
 
 namespace {
 

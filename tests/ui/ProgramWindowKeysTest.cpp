@@ -13,8 +13,9 @@
 #include <functional>
 
 #include "tests/RequireTools.h"
-#include "tests/app/XvfbServer.h"
-#include "tests/ui/ProgramRunSupport.h"
+#include "tests/support/Wait.h"
+#include "tests/support/XvfbServer.h"
+#include "tests/support/program/ProgramRunSupport.h"
 
 namespace tw::test {
 namespace {
@@ -42,20 +43,22 @@ protected:
         // that could be left unmanaged.
         const QString ready = dir_.filePath("openbox-ready");
         openbox_.start(kOpenbox, {"--sm-disable", "--startup", "/usr/bin/touch " + ready});
-        ASSERT_TRUE(openbox_.waitForStarted(10000));
-        ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(ready); })) << "openbox did not start";
+        ASSERT_TRUE(openbox_.waitForStarted(ScaledMs(10000)));
+        ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(ready); },
+                              "openbox to manage the screen", kProgramDeadline))
+            << "openbox did not start";
         env_.insert("DISPLAY", QString::fromStdString(display_));
         env_.insert("QT_QPA_PLATFORM", "xcb");
     }
     void TearDown() override {
         if (run_.state() != QProcess::NotRunning) {
             run_.kill();
-            run_.waitForFinished(10000);
+            run_.waitForFinished(ScaledMs(10000));
         }
         if (openbox_.state() != QProcess::NotRunning) {
             openbox_.terminate();
-            if (!openbox_.waitForFinished(10000)) openbox_.kill();
-            openbox_.waitForFinished(10000);
+            if (!openbox_.waitForFinished(ScaledMs(10000))) openbox_.kill();
+            openbox_.waitForFinished(ScaledMs(10000));
         }
         xvfb_.Stop();
     }
@@ -67,19 +70,9 @@ protected:
         env.insert("DISPLAY", QString::fromStdString(display_));
         tool.setProcessEnvironment(env);
         tool.start(kXdotool, arguments);
-        const bool done = tool.waitForFinished(30000);
+        const bool done = tool.waitForFinished(ScaledMs(30000));
         if (ok) *ok = done && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
         return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-    }
-    // Until `done` holds, checking every 50 ms; false after the deadline.
-    static bool WaitFor(const std::function<bool()>& done, int deadlineMs = kProgramDeadlineMs) {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < deadlineMs) {
-            if (done()) return true;
-            QThread::msleep(50);
-        }
-        return done();
     }
     QString Title() { return Xdotool({"getwindowname", window_}); }
     QString WindowNames() {
@@ -97,39 +90,51 @@ protected:
 
 TEST_F(ProgramWindowKeys, RecordAndStopTypedTogetherThenANormalRecordingGivesItsFile) {
     Start({"/OFFORM", "CD quality", "/OFILE", "take.wav"});
-    ASSERT_TRUE(WaitFor([&] {
-        window_ = Xdotool({"search", "--onlyvisible", "--name", "^Tapewise 1"}).section('\n', 0, 0);
-        return !window_.isEmpty();
-    })) << "the window did not appear; running: "
-        << (run_.state() == QProcess::Running)
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            window_ =
+                Xdotool({"search", "--onlyvisible", "--name", "^Tapewise 1"}).section('\n', 0, 0);
+            return !window_.isEmpty();
+        },
+        "the window to appear", kProgramDeadline))
+        << "the window did not appear; running: " << (run_.state() == QProcess::Running)
         << ", windows: " << Xdotool({"search", "--name", "."}).toStdString()
         << ", names: " << WindowNames().toStdString()
         << ", stderr: " << QString::fromUtf8(run_.readAllStandardError()).toStdString();
     // The window manager gives it the focus (it may still be starting up itself).
-    ASSERT_TRUE(WaitFor([&] {
-        bool ok = false;
-        Xdotool({"windowactivate", "--sync", window_}, &ok);
-        return ok && Xdotool({"getactivewindow"}) == window_;
-    })) << "the window never had the focus";
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            bool ok = false;
+            Xdotool({"windowactivate", "--sync", window_}, &ok);
+            return ok && Xdotool({"getactivewindow"}) == window_;
+        },
+        "the window to have the focus", kProgramDeadline))
+        << "the window never had the focus";
 
     bool ok = false;
     Xdotool({"key", "--clearmodifiers", "--delay", "0", "alt+r", "alt+s"}, &ok);
     ASSERT_TRUE(ok);
     // Whatever the start had done is undone; the window is ready again.
-    ASSERT_TRUE(WaitFor([&] { return Title().startsWith("Tapewise 1"); }));
+    ASSERT_TRUE(WaitUntil([&] { return Title().startsWith("Tapewise 1"); }, "the idle title",
+                          kProgramDeadline));
     QThread::msleep(500);  // room for a late start to show itself (the title would change)
     ASSERT_TRUE(Title().startsWith("Tapewise 1")) << Title().toStdString();
 
     Xdotool({"key", "--clearmodifiers", "alt+r"}, &ok);
     ASSERT_TRUE(ok);
-    ASSERT_TRUE(WaitFor([&] { return Title() == "take.wav - Tapewise"; })) << Title().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return Title() == "take.wav - Tapewise"; }, "the recording title",
+                          kProgramDeadline))
+        << Title().toStdString();
     // Three seconds of the real-time input.
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(WaitFor([&] { return clock.elapsed() >= 3000; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return clock.elapsed() >= 3000; }, "3 s of recording", kProgramDeadline));
     Xdotool({"key", "--clearmodifiers", "alt+s"}, &ok);
     ASSERT_TRUE(ok);
-    ASSERT_TRUE(WaitFor([&] { return Title().startsWith("Tapewise 1"); })) << Title().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return Title().startsWith("Tapewise 1"); }, "the idle title",
+                          kProgramDeadline))
+        << Title().toStdString();
     const qint64 stoppedMs = clock.elapsed();
 
     ::kill(static_cast<pid_t>(run_.processId()), SIGTERM);

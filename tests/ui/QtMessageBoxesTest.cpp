@@ -27,16 +27,6 @@ using namespace std::chrono_literals;
 
 class QtMessageBoxesTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_ui";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);  // lives until the process ends
-        }
-    }
-
     void SetUp() override {
         window_.setWindowTitle("main window");
         window_.resize(300, 200);
@@ -45,16 +35,6 @@ protected:
 
     void TearDown() override {
         for (QMessageBox* box : window_.findChildren<QMessageBox*>()) delete box;
-    }
-
-    // Processes events until `done` holds or 10 s passed (a generous deadline, no fixed wait).
-    static bool ProcessEventsUntil(const std::function<bool()>& done) {
-        QDeadlineTimer deadline(test::ScaledDeadline(std::chrono::milliseconds(10000)).count());
-        while (!done()) {
-            if (deadline.hasExpired()) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
     }
 
     std::vector<QMessageBox*> VisibleBoxes() const {
@@ -77,13 +57,17 @@ TEST_F(QtMessageBoxesTest, AlertFromAWorkerReturnsAtOnceAndTheBoxShowsOnTheUiThr
     });
     // The user-interface thread runs no events while it waits here: a worker that waited for
     // it would never return.
-    const bool returnedInTime = returned.get_future().wait_for(10s) == std::future_status::ready;
-    if (!returnedInTime) ProcessEventsUntil([] { return false; });
+    std::future<void> done = returned.get_future();
+    const bool returnedInTime =
+        done.wait_for(test::ScaledDeadline(10s)) == std::future_status::ready;
+    // A worker that does wait for it gets the events now, so that the join below returns.
+    if (!returnedInTime)
+        test::HoldsWithin([&] { return done.wait_for(0s) == std::future_status::ready; });
     worker.join();
     ASSERT_TRUE(returnedInTime);
     EXPECT_TRUE(window_.findChildren<QMessageBox*>().isEmpty());
 
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !VisibleBoxes().empty(); }));
+    ASSERT_TRUE(test::WaitUntil([&] { return !VisibleBoxes().empty(); }, "the box to show"));
     ASSERT_EQ(VisibleBoxes().size(), 1u);
     QPointer<QMessageBox> box = VisibleBoxes().front();
     EXPECT_EQ(box->windowTitle(), "Tapewise - acmStreamConvert");
@@ -96,10 +80,12 @@ TEST_F(QtMessageBoxesTest, AlertFromAWorkerReturnsAtOnceAndTheBoxShowsOnTheUiThr
 
     // Closed, the box goes away by itself.
     box->button(QMessageBox::Ok)->click();
-    EXPECT_TRUE(ProcessEventsUntil([&] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return box.isNull();
-    }));
+    EXPECT_TRUE(test::WaitUntil(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return box.isNull();
+        },
+        "the box to be deleted"));
 }
 
 TEST_F(QtMessageBoxesTest, AlertsKeepTheirTextsAndIconsAndDoNotWaitForEachOther) {
@@ -119,7 +105,8 @@ TEST_F(QtMessageBoxesTest, AlertsKeepTheirTextsAndIconsAndDoNotWaitForEachOther)
         for (const Case& c : cases) boxes.Alert("Audio input", c.text, c.icon);
     });
     worker.join();  // five boxes queued, none shown yet, no one waited
-    ASSERT_TRUE(ProcessEventsUntil([&] { return VisibleBoxes().size() == std::size(cases); }));
+    ASSERT_TRUE(test::WaitUntil([&] { return VisibleBoxes().size() == std::size(cases); },
+                                "every box to show"));
     for (const Case& c : cases) {
         const QString text = QString::fromUtf8(c.text);
         QMessageBox* found = nullptr;
@@ -135,11 +122,13 @@ TEST_F(QtMessageBoxesTest, AlertWithoutParentWindowStandsAlone) {
     QtMessageBoxes boxes;
     boxes.Alert("Tapewise", "no owner", MsgIcon::Information);
     QPointer<QMessageBox> shown;
-    ASSERT_TRUE(ProcessEventsUntil([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) shown = box;
-        return !shown.isNull();
-    }));
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) shown = box;
+            return !shown.isNull();
+        },
+        "the box without an owner to show"));
     EXPECT_EQ(shown->parentWidget(), nullptr);
     EXPECT_EQ(shown->text(), "no owner");
     delete shown.data();

@@ -1,15 +1,13 @@
 #pragma once
 // Small helpers for the widget tests: synthetic input delivered straight to a widget, and
-// waiting for posted events with a generous deadline.
+// handling the events posted so far. Waits are WaitUntil's (tests/support/Wait.h), which
+// handles events between its checks in a binary with the Qt test application.
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QTimer>
 #include <QWidget>
-#include <functional>
 
 #include "tests/support/Wait.h"
 
@@ -40,21 +38,6 @@ inline void DoubleClick(QWidget* w, QPoint pos = {2, 2}) {
 inline void Key(QWidget* w, QEvent::Type type, int key) {
     QKeyEvent e(type, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
     QApplication::sendEvent(w, &e);
-}
-
-// Handles events as they arrive until the condition holds or 10 seconds (scaled) have passed. The
-// timer only makes sure the wait wakes up to look at the deadline.
-inline bool ProcessUntil(const std::function<bool()>& condition) {
-    QDeadlineTimer deadline(test::ScaledDeadline(std::chrono::milliseconds(10000)).count());
-    QTimer wake;
-    wake.start(100);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
 }
 
 inline void ProcessPosted() {

@@ -115,13 +115,16 @@ protected:
 
     bool Activate() {
         dialog_->activateWindow();
-        return WaitUntil([&] { return QApplication::activeWindow() == dialog_.get(); }, 5000);
+        return HoldsWithin([&] { return QApplication::activeWindow() == dialog_.get(); },
+                           std::chrono::milliseconds(5000));
     }
 
     // What hovering over the control shows: the tooltip's text, or empty.
     QString Hover(int id) {
         QToolTip::hideText();
-        if (!WaitUntil([] { return !QToolTip::isVisible(); }, 5000)) return "still shown";
+        if (!WaitUntil([] { return !QToolTip::isVisible(); }, "the tooltip to hide",
+                       std::chrono::milliseconds(5000)))
+            return "still shown";
         QWidget* w = dialog_->Control(id);
         QHelpEvent e(QEvent::ToolTip, QPoint(2, 2), w->mapToGlobal(QPoint(2, 2)));
         QApplication::sendEvent(w, &e);
@@ -166,18 +169,20 @@ TEST_F(RecorderDesktopTest, MenuItemsFollowTheButtonsInEveryRecordingState) {
     };
     check(rows[0]);
     dlg.OnCommand(Dlg::kIdRecord);
-    ASSERT_TRUE(WaitUntil([&] { return dlg.windowTitle() == "take.wav - Tapewise"; }));
+    ASSERT_TRUE(WaitUntil([&] { return dlg.windowTitle() == "take.wav - Tapewise"; },
+                          "the title \"take.wav - Tapewise\""));
     check(rows[1]);
     dlg.OnCommand(Dlg::kIdPause);
-    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "paused"; }));
+    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "paused"; }, "the state \"paused\""));
     check(rows[2]);
     dlg.OnCommand(Dlg::kIdPause);
-    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) != "paused"; }));
+    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) != "paused"; },
+                          "the state to leave \"paused\""));
     dlg.OnCommand(Dlg::kIdStop);
     ASSERT_TRUE(dlg.Stopping());  // the stop waits for the workers' reports
     check(rows[3]);
-    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }));
-    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "ready"; }));
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }, "the stop to finish"));
+    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "ready"; }, "the state \"ready\""));
     check(rows[0]);
 }
 
@@ -286,13 +291,14 @@ TEST_F(RecorderDesktopTest, ARightClickInTheActiveWindowOpensTheWindowMenuAtTheC
 TEST_F(RecorderDesktopTest, TheWaitCursorShowsFromStopUntilTheWorkersHaveStopped) {
     Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
     Click(Dlg::kIdRecord);
-    ASSERT_TRUE(WaitUntil([&] { return dlg.Converter().BytesWritten() > 0; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return dlg.Converter().BytesWritten() > 0; }, "the first bytes written"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     Click(Dlg::kIdStop);
     ASSERT_TRUE(dlg.Stopping());
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }, "the stop to finish"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);  // balanced: nothing left behind
 }
 
@@ -311,8 +317,9 @@ TEST_F(RecorderDesktopTest, NamesThatAreNotUtf8KeepEveryByteFromEveryWayIn) {
     Click(Dlg::kIdRecord);
     // Recording, and the field disabled (where a drop only changes the template).
     QWidget* field = dlg.Control(Dlg::kIdFileName);
-    ASSERT_TRUE(
-        WaitUntil([&] { return dlg.Converter().BytesWritten() > 0 && !field->isEnabled(); }, 60000))
+    ASSERT_TRUE(WaitUntil([&] { return dlg.Converter().BytesWritten() > 0 && !field->isEnabled(); },
+                          "the first bytes written with the field disabled",
+                          std::chrono::milliseconds(60000)))
         << "state " << dlg.Converter().StreamState() << ", boxes " << boxes_.Count()
         << ", recorder " << dlg.Recorder().Status() << " at " << dlg.Recorder().Position();
     EXPECT_EQ(dlg.Converter().FileName(), fromCommandLine);
@@ -330,7 +337,7 @@ TEST_F(RecorderDesktopTest, NamesThatAreNotUtf8KeepEveryByteFromEveryWayIn) {
     EXPECT_EQ(dlg.Location().ExpandedName(), folder + "/dropped\xe9.wav");
 
     Click(Dlg::kIdStop);
-    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }, "the stop to finish"));
     ASSERT_TRUE(std::filesystem::exists(fromCommandLine));
     EXPECT_GT(std::filesystem::file_size(fromCommandLine), 58u + 176400u / 5);
 
@@ -345,15 +352,15 @@ TEST_F(RecorderDesktopTest, NamesThatAreNotUtf8KeepEveryByteFromEveryWayIn) {
             std::error_code ec;
             return std::filesystem::file_size(chosen, ec) > 58 && !ec;
         },
-        60000));
+        "the chosen file to grow", std::chrono::milliseconds(60000)));
     EXPECT_EQ(dlg.Converter().FileName(), chosen);
     Click(Dlg::kIdStop);
-    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }, "the stop to finish"));
     EXPECT_TRUE(std::filesystem::exists(folder + "/chosen\xe9"));
 
     // and the settings file keeps the bytes
     dlg.reject();
-    ASSERT_TRUE(WaitUntil([&] { return dlg.Destroyed(); }));
+    ASSERT_TRUE(WaitUntil([&] { return dlg.Destroyed(); }, "the window to close"));
     std::ifstream in(Path("Tapewise.ini"), std::ios::binary);
     const std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string line = "FileName=" + folder + "/chosen\xe9";
@@ -365,7 +372,8 @@ TEST_F(RecorderDesktopTest, NamesThatAreNotUtf8KeepEveryByteFromEveryWayIn) {
 TEST_F(RecorderDesktopTest, AFileDroppedWhileRecordingChangesOnlyTheTemplate) {
     Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
     Click(Dlg::kIdRecord);
-    ASSERT_TRUE(WaitUntil([&] { return dlg.Converter().BytesWritten() > 0; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return dlg.Converter().BytesWritten() > 0; }, "the first bytes written"));
     QWidget* field = dlg.Control(Dlg::kIdFileName);
     ASSERT_FALSE(field->isEnabled());
 
@@ -383,7 +391,7 @@ TEST_F(RecorderDesktopTest, AFileDroppedWhileRecordingChangesOnlyTheTemplate) {
     EXPECT_EQ(dlg.windowTitle(), "take.wav - Tapewise");  // the running recording keeps its file
 
     Click(Dlg::kIdStop);
-    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }, "the stop to finish"));
     EXPECT_GT(ProbeDurationSeconds(Path("take.wav")), 0.5);
     EXPECT_FALSE(std::filesystem::exists(Path("dropped.wav")));
     // Play refers to the new template's file
@@ -447,13 +455,15 @@ TEST_F(RecorderDesktopTest, WithoutANotificationAreaEveryTrayModeKeepsTheTaskBar
         EXPECT_EQ(dlg.TrayMode(), mode);
         EXPECT_FALSE(dlg.HasTrayIcon(Dlg::kTrayIconId));
         dlg.showMinimized();
-        ASSERT_TRUE(WaitUntil([&] { return dlg.isMinimized(); }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return dlg.isMinimized(); }, "the window to minimise",
+                              std::chrono::milliseconds(5000)));
         // a minimised window without an icon stays reachable through the task bar
         QCoreApplication::processEvents();
         EXPECT_TRUE(dlg.isVisible());
         EXPECT_FALSE(dlg.HiddenInTray());
         dlg.showNormal();
-        ASSERT_TRUE(WaitUntil([&] { return !dlg.isMinimized(); }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return !dlg.isMinimized(); }, "the window to be restored",
+                              std::chrono::milliseconds(5000)));
     }
     EXPECT_EQ(boxes_.Count(), 0u);  // nothing is reported
     EXPECT_FALSE(dlg.Destroyed());
@@ -483,24 +493,26 @@ TEST_P(RecorderFlashTest, TheIconImageFollowsTheSpinnerOnlyWithFlashingOn) {
     std::set<QString> spinner;
     std::set<bool> images;
     bool mismatch = false;
-    ASSERT_TRUE(WaitUntil([&] {
-        const QString text = Text(Dlg::kIdState);
-        if (text == "---" || text == "\\" || text == "|" || text == "/") {
-            spinner.insert(text);
-            const bool recordingImage = text == "\\" || text == "/";
-            images.insert(dlg.TrayShowsRecording());
-            if (dlg.TrayShowsRecording() != (c.alternates && recordingImage)) mismatch = true;
-        }
-        return spinner.size() == 4;
-    }));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const QString text = Text(Dlg::kIdState);
+            if (text == "---" || text == "\\" || text == "|" || text == "/") {
+                spinner.insert(text);
+                const bool recordingImage = text == "\\" || text == "/";
+                images.insert(dlg.TrayShowsRecording());
+                if (dlg.TrayShowsRecording() != (c.alternates && recordingImage)) mismatch = true;
+            }
+            return spinner.size() == 4;
+        },
+        "every spinner picture"));
     EXPECT_FALSE(mismatch);
     EXPECT_EQ(images.size(), c.alternates ? 2u : 1u);
 
     dlg.OnCommand(Dlg::kIdPause);
-    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "paused"; }));
+    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "paused"; }, "the state \"paused\""));
     EXPECT_FALSE(dlg.TrayShowsRecording());  // paused shows the normal image
     dlg.OnCommand(Dlg::kIdStop);
-    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "ready"; }));
+    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "ready"; }, "the state \"ready\""));
     EXPECT_FALSE(dlg.TrayShowsRecording());
 }
 
@@ -517,15 +529,18 @@ INSTANTIATE_TEST_SUITE_P(TrayModes, RecorderFlashTest,
 TEST_F(RecorderDesktopTest, RecordPauseAndStopFromTheTrayMenuActAsTheButtons) {
     Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
     FromTrayMenu(kCmdRecord);
-    ASSERT_TRUE(WaitUntil([&] { return dlg.Converter().BytesWritten() > 0; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return dlg.Converter().BytesWritten() > 0; }, "the first bytes written"));
     EXPECT_EQ(dlg.windowTitle(), "take.wav - Tapewise");
     FromTrayMenu(kCmdPause);
-    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "paused"; }));
+    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "paused"; }, "the state \"paused\""));
     FromTrayMenu(kCmdPause);  // now "&Continue"
-    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) != "paused"; }));
+    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) != "paused"; },
+                          "the state to leave \"paused\""));
     FromTrayMenu(kCmdStop);
     EXPECT_TRUE(dlg.Stopping());
-    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping() && Text(Dlg::kIdState) == "ready"; }));
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping() && Text(Dlg::kIdState) == "ready"; },
+                          "the stop to finish in the state \"ready\""));
     EXPECT_GT(ProbeDurationSeconds(Path("take.wav")), 0.0);
     EXPECT_FALSE(dlg.Destroyed());
 }
@@ -574,13 +589,14 @@ TEST_F(RecorderDesktopTest, ExitFromEitherMenuRunsTheExitSequence) {
         SCOPED_TRACE(active ? "menu 105" : "menu 151");
         Dlg& dlg = Make(NamedFormatRun(Path(active ? "a.wav" : "b.wav")));
         Click(Dlg::kIdRecord);
-        ASSERT_TRUE(WaitUntil([&] { return dlg.Converter().BytesWritten() > 0; }));
+        ASSERT_TRUE(WaitUntil([&] { return dlg.Converter().BytesWritten() > 0; },
+                              "the first bytes written"));
         Answerer answer([&](QWidget* open) {
             if (auto* menu = qobject_cast<QMenu*>(open)) Choose(*menu, kCmdExit);
         });
         dlg.ShowPopupMenu(dlg.KeyboardMenuPoint(), active);
         // the recording is stopped first, then the window closes
-        ASSERT_TRUE(WaitUntil([&] { return dlg.Destroyed(); }));
+        ASSERT_TRUE(WaitUntil([&] { return dlg.Destroyed(); }, "the window to close"));
         EXPECT_FALSE(dlg.isVisible());
         EXPECT_GT(ProbeDurationSeconds(Path(active ? "a.wav" : "b.wav")), 0.0);
         dialog_.reset();

@@ -32,7 +32,8 @@ protected:
     }
 
     void ExpectReady(Dlg& dlg) {
-        ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping() && Text(Dlg::kIdState) == "ready"; }))
+        ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping() && Text(Dlg::kIdState) == "ready"; },
+                              "the stop to finish in the state \"ready\""))
             << Text(Dlg::kIdState).toStdString();
         EXPECT_TRUE(dlg.Control(Dlg::kIdRecord)->isEnabled());
         EXPECT_EQ(dlg.windowTitle(), "Tapewise 1.51");
@@ -41,9 +42,11 @@ protected:
     // A normal recording of at least two seconds; its file's length by ffprobe.
     double RecordTwoSeconds(Dlg& dlg) {
         Click(Dlg::kIdRecord);
-        EXPECT_TRUE(WaitUntil([&] { return Hundredths(Text(Dlg::kIdRecordingTime)) >= 200; }));
+        EXPECT_TRUE(WaitUntil([&] { return Hundredths(Text(Dlg::kIdRecordingTime)) >= 200; },
+                              "2 s of recording time"));
         Click(Dlg::kIdStop);
-        EXPECT_TRUE(WaitUntil([&] { return !dlg.Stopping() && Text(Dlg::kIdState) == "ready"; }));
+        EXPECT_TRUE(WaitUntil([&] { return !dlg.Stopping() && Text(Dlg::kIdState) == "ready"; },
+                              "the stop to finish in the state \"ready\""));
         return ProbeDurationSeconds(dlg.Location().ExpandedName());
     }
 };
@@ -55,8 +58,8 @@ TEST_F(RecorderDlgFailuresTest, AFormatThatCannotBeRecordedShowsOneMessageNaming
     codec::NamedFormats named(Path("config/tapewise/formats.ini"));
     ASSERT_TRUE(named.Save("Three channels", ThreeChannelPcm()));
     Dlg& dlg = Make({"/OFFORM", "Three channels", "/OFILE", Path("take.wav")});
-    ASSERT_TRUE(WaitUntil([&] { return boxes_.Count() >= 1; })) << "no message";
-    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "ready"; }));
+    ASSERT_TRUE(WaitUntil([&] { return boxes_.Count() >= 1; }, "a message box")) << "no message";
+    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "ready"; }, "the state \"ready\""));
     EXPECT_FALSE(dlg.Control(Dlg::kIdRecord)->isEnabled());
     const auto shown = boxes_.Shown();
     ASSERT_EQ(shown.size(), 1u);
@@ -81,10 +84,10 @@ TEST_F(RecorderDlgFailuresTest, AFormatThatCannotBeRecordedShowsOneMessageNaming
 TEST_F(RecorderDlgFailuresTest, AFileInAMissingFolderShowsOneMessageAndTheNextRecordWorks) {
     const std::string missing = Path("missing/take.wav");
     Dlg& dlg = Make({"/OFFORM", "CD quality", "/OFILE", missing});
-    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "ready"; }));
+    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "ready"; }, "the state \"ready\""));
 
     Click(Dlg::kIdRecord);
-    ASSERT_TRUE(WaitUntil([&] { return boxes_.Count() >= 1; })) << "no message";
+    ASSERT_TRUE(WaitUntil([&] { return boxes_.Count() >= 1; }, "a message box")) << "no message";
     ExpectReady(dlg);
     const auto shown = boxes_.Shown();
     ASSERT_EQ(shown.size(), 1u);
@@ -94,7 +97,7 @@ TEST_F(RecorderDlgFailuresTest, AFileInAMissingFolderShowsOneMessageAndTheNextRe
 
     // The same template again: the same single message, still nothing written.
     Click(Dlg::kIdRecord);
-    ASSERT_TRUE(WaitUntil([&] { return boxes_.Count() >= 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return boxes_.Count() >= 2; }, "a second message box"));
     ExpectReady(dlg);
     EXPECT_EQ(boxes_.Count(), 2u);
 

@@ -246,7 +246,8 @@ protected:
 
     // Back in the ready state exactly as before the recording.
     void ExpectReadyAsBefore(const std::map<int, bool>& before) {
-        ASSERT_TRUE(WaitUntil([&] { return Ready(); }, 30000))
+        ASSERT_TRUE(WaitUntil([&] { return Ready(); }, "the window to be ready",
+                              std::chrono::milliseconds(30000)))
             << "still " << Text(Dlg::kIdState).toStdString();
         EXPECT_EQ(dialog_->windowTitle(), "Tapewise 1.51");
         EXPECT_EQ(ControlStates(), before);
@@ -261,7 +262,7 @@ protected:
     // counted in the baseline.
     void WarmUp() {
         Make({"/OFFORM", "CD quality", "/OFILE", Path("warm.wav")});
-        ASSERT_TRUE(WaitUntil([&] { return Ready(); }));
+        ASSERT_TRUE(WaitUntil([&] { return Ready(); }, "the window to be ready"));
         dialog_.reset();
         std::filesystem::remove(Path("Tapewise.ini"));
         ProbeDurationSeconds(Path("warm.wav"));  // the child process machinery, too
@@ -307,7 +308,7 @@ TEST_P(RecorderDlgFaultTable, TheUserMeetsOneClearEndAndTheNextRecordWorks) {
     auto input = std::make_shared<wavein::TestWaveInService>("tone,speed=4");
     waveIn_ = input;
     Make({"/OFFORM", "CD quality", "/OFILE", take});
-    ASSERT_TRUE(WaitUntil([&] { return Ready(); }));
+    ASSERT_TRUE(WaitUntil([&] { return Ready(); }, "the window to be ready"));
     if (c.fault == Fault::Conversion) {
         ASSERT_NO_FATAL_FAILURE(ChooseMp3());
     }
@@ -353,31 +354,38 @@ TEST_P(RecorderDlgFaultTable, TheUserMeetsOneClearEndAndTheNextRecordWorks) {
     Click(Dlg::kIdRecord);
     std::uint32_t resetsBefore = 0;
     if (c.when == When::AtRestart) {
-        ASSERT_TRUE(WaitUntil([&] { return dialog_->windowTitle() == "take.wav - Tapewise"; }));
+        ASSERT_TRUE(WaitUntil([&] { return dialog_->windowTitle() == "take.wav - Tapewise"; },
+                              "the title \"take.wav - Tapewise\""));
         ASSERT_EQ(boxes_.Count(), 0u);
         resetsBefore = input->Control().Calls(WaveInCall::Reset);
         inject();
         if (c.boxes == 0) {
             // Restarted, and recording on: a second more in the file after the restart.
-            ASSERT_TRUE(WaitUntil([&] {
-                return input->Control().Calls(WaveInCall::Reset) > resetsBefore;
-            })) << "no restart";
+            ASSERT_TRUE(
+                WaitUntil([&] { return input->Control().Calls(WaveInCall::Reset) > resetsBefore; },
+                          "the device to be reset"))
+                << "no restart";
             const std::uint64_t atRestart = std::filesystem::file_size(take);
-            ASSERT_TRUE(WaitUntil([&] {
-                return std::filesystem::file_size(take) > atRestart + 176400;
-            })) << "the recording does not go on after the restart";
+            ASSERT_TRUE(
+                WaitUntil([&] { return std::filesystem::file_size(take) > atRestart + 176400; },
+                          "a second more in the file after the restart"))
+                << "the recording does not go on after the restart";
             EXPECT_GE(input->Control().Failures(WaveInCall::Reset), 1u);
             Click(Dlg::kIdStop);
         }
     } else if (c.when != When::AtRecord) {
-        ASSERT_TRUE(WaitUntil([&] { return Hundredths(Text(Dlg::kIdRecordingTime)) >= 200; }))
+        ASSERT_TRUE(WaitUntil([&] { return Hundredths(Text(Dlg::kIdRecordingTime)) >= 200; },
+                              "2 s of recording time"))
             << "nothing recorded";
         if (c.fault == Fault::Conversion) {
             // The encoder may lag the recording: wait until a second of MP3 is in the file.
-            ASSERT_TRUE(WaitUntil([&] {
-                std::error_code missing;
-                return std::filesystem::file_size(take, missing) > 16000 + 100 && !missing;
-            })) << "no MP3 written";
+            ASSERT_TRUE(WaitUntil(
+                [&] {
+                    std::error_code missing;
+                    return std::filesystem::file_size(take, missing) > 16000 + 100 && !missing;
+                },
+                "a second of MP3 in the file"))
+                << "no MP3 written";
         }
         ASSERT_EQ(boxes_.Count(), 0u);
         inject();
@@ -385,10 +393,12 @@ TEST_P(RecorderDlgFaultTable, TheUserMeetsOneClearEndAndTheNextRecordWorks) {
     if (c.when == When::AtStop) Click(Dlg::kIdStop);
     // A failure that must be reported ends the recording by itself: nobody presses Stop.
     if (c.boxes > 0) {
-        ASSERT_TRUE(WaitUntil([&] { return boxes_.Count() >= 1; }, 30000)) << "no message";
+        ASSERT_TRUE(WaitUntil([&] { return boxes_.Count() >= 1; }, "a message box",
+                              std::chrono::milliseconds(30000)))
+            << "no message";
         // The report that ends the recording reaches the window (the box may come first).
         if (c.when != When::AtStop) {
-            ASSERT_TRUE(WaitUntil([&] { return outcome_.EngineErrorSeen(); }))
+            ASSERT_TRUE(WaitUntil([&] { return outcome_.EngineErrorSeen(); }, "the engine error"))
                 << "the recording was not told to stop";
         }
     }
@@ -437,12 +447,15 @@ TEST_P(RecorderDlgFaultTable, TheUserMeetsOneClearEndAndTheNextRecordWorks) {
     SetName(second);
     Click(Dlg::kIdRecord);
     // Two seconds of CD audio in the file (the time field still shows the first recording).
-    ASSERT_TRUE(WaitUntil([&] {
-        std::error_code missing;
-        const auto bytes = std::filesystem::file_size(second, missing);
-        return !missing && bytes > 2 * 176400;
-    })) << "the second recording does not record: "
-        << Text(Dlg::kIdState).toStdString() << ", " << boxes_.Count() << " messages, the last: "
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            std::error_code missing;
+            const auto bytes = std::filesystem::file_size(second, missing);
+            return !missing && bytes > 2 * 176400;
+        },
+        "two seconds in the second recording"))
+        << "the second recording does not record: " << Text(Dlg::kIdState).toStdString() << ", "
+        << boxes_.Count() << " messages, the last: "
         << (boxes_.Count() ? boxes_.Shown().back().caption + ": " + boxes_.Shown().back().text
                            : "");
     Click(Dlg::kIdStop);
@@ -455,7 +468,8 @@ TEST_P(RecorderDlgFaultTable, TheUserMeetsOneClearEndAndTheNextRecordWorks) {
     dialog_.reset();
     // A thread just joined (or one the toolkit ends by itself, such as the one behind the last
     // ffprobe run) may leave the task list a moment later.
-    WaitUntil([&] { return CountEntries("/proc/self/task") <= tasksBefore; }, 10000);
+    HoldsWithin([&] { return CountEntries("/proc/self/task") <= tasksBefore; },
+                std::chrono::milliseconds(10000));
     EXPECT_EQ(CountEntries("/proc/self/task"), tasksBefore) << "a thread was left behind";
     // The test's power service keeps one end of each sleep lock it handed out.
     const std::size_t locks = power_.LocksHandedOut() - locksBefore;
@@ -539,7 +553,7 @@ TEST_P(RecorderDlgUnwritableSettings, NothingIsReportedTheRecordingCompletesAndT
     settingsPath_ = ini;
 
     Dlg& dlg = Make({"/OFFORM", "CD quality", "/OFILE", Path("take.wav")});
-    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "ready"; }));
+    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "ready"; }, "the state \"ready\""));
     int runCounter = 0;
     dlg.Settings().GetInt(item::RunCounter, runCounter);
     EXPECT_EQ(runCounter, 6);  // counted in memory
@@ -558,21 +572,25 @@ TEST_P(RecorderDlgUnwritableSettings, NothingIsReportedTheRecordingCompletesAndT
     ASSERT_TRUE(dlg.Control(Dlg::kIdRecord)->isEnabled());
 
     Click(Dlg::kIdRecord);
-    ASSERT_TRUE(WaitUntil([&] { return Hundredths(Text(Dlg::kIdRecordingTime)) >= 300; }));
+    ASSERT_TRUE(WaitUntil([&] { return Hundredths(Text(Dlg::kIdRecordingTime)) >= 300; },
+                          "3 s of recording time"));
     Click(Dlg::kIdStop);
-    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping() && Text(Dlg::kIdState) == "ready"; }));
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping() && Text(Dlg::kIdState) == "ready"; },
+                          "the stop to finish in the state \"ready\""));
     EXPECT_GT(ProbeDurationSeconds(Path("take.wav")), 2.0);
     EXPECT_EQ(CheckWave(Path("take.wav")).problem, "");
 
     // Closing writes every item: it fails unseen, and the window closes.
     Click(Dlg::kIdExit);
-    ASSERT_TRUE(WaitUntil([&] { return dlg.Destroyed(); })) << "the window does not close";
+    ASSERT_TRUE(WaitUntil([&] { return dlg.Destroyed(); }, "the window to close"))
+        << "the window does not close";
     EXPECT_EQ(boxes_.Count(), 0u) << boxes_.Shown()[0].caption << ": " << boxes_.Shown()[0].text;
     EXPECT_FALSE(outcome_.EngineErrorSeen());
     dialog_.reset();
     EXPECT_EQ(ReadBytes(ini), bytesBefore);
     EXPECT_EQ(Names(disk.Path()), namesBefore) << "a temporary file was left next to it";
-    WaitUntil([&] { return CountEntries("/proc/self/task") <= tasksBefore; }, 10000);
+    HoldsWithin([&] { return CountEntries("/proc/self/task") <= tasksBefore; },
+                std::chrono::milliseconds(10000));
     EXPECT_EQ(CountEntries("/proc/self/task"), tasksBefore);
 }
 

@@ -1,7 +1,6 @@
 #include "tests/ui/RecorderDlgFixture.h"
 
 #include <QAbstractButton>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <chrono>
@@ -24,40 +23,22 @@ long long Hundredths(const QString& text) {
            m.captured(4).toLongLong();
 }
 
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
-    // Some callers only give the program a moment and go on either way, so a timeout is not
-    // a failure here; the bound scales like every test deadline (tests/support/Wait.h).
-    const qint64 bound = ScaledDeadline(std::chrono::milliseconds(timeoutMs)).count();
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > bound) return false;
-        // Waits for the next event (timer tick or worker message) up to 20 ms.
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
-
 double ProbeDurationSeconds(const std::string& path) {
     QProcess probe;
     probe.start("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of",
                             "default=noprint_wrappers=1:nokey=1", QString::fromStdString(path)});
-    if (!probe.waitForFinished(30000) || probe.exitCode() != 0) return -1;
+    if (!probe.waitForFinished(ScaledMs(30000)) || probe.exitCode() != 0) return -1;
     bool ok = false;
     const double seconds = QString::fromUtf8(probe.readAllStandardOutput()).trimmed().toDouble(&ok);
     return ok ? seconds : -1;
 }
 
 void RecorderDlgTest::SetUpTestSuite() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The application is the test binary's: the Qt test application (offscreen), or one the
+    // binary makes itself for a real display.
+    ASSERT_NE(QApplication::instance(), nullptr) << "the test binary made no QApplication";
     // Four seconds of tone per second: recordings of several buffers in little time.
     setenv("TAPEWISE_TEST_INPUT", "tone,speed=4", 1);
-    if (QApplication::instance() == nullptr) {
-        static int argc = 1;
-        static char name[] = "test_ui_main";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);  // lives until the process ends
-    }
 }
 
 void RecorderDlgTest::SetUp() {

@@ -19,6 +19,7 @@
 #include "platform/power/FakePowerControl.h"
 #include "platform/prompt/ScriptedMessageBoxes.h"
 #include "platform/shell/FakeShell.h"
+#include "tests/support/Wait.h"
 #include "tests/ui/ScriptedCodecDialogs.h"
 #include "ui/CAudioSourceDlg.h"
 
@@ -26,9 +27,6 @@ namespace tw::test {
 
 // A time field's "h:mm:ss.hh" back to hundredths; -1 for another text.
 long long Hundredths(const QString& text);
-
-// Processes events until `done` holds or `timeoutMs` passed; true when it holds.
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 20000);
 
 // The duration ffprobe reads from a file, in seconds; negative when ffprobe cannot read it.
 double ProbeDurationSeconds(const std::string& path);

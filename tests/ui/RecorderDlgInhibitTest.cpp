@@ -28,12 +28,13 @@ using RecorderDlgInhibitTest = RecorderDlgTest;
 
 TEST_F(RecorderDlgInhibitTest, ARecordingHoldsOneLockFromItsStartToItsStop) {
     Dlg& dlg = Make({"/OFFORM", "CD quality", "/OFILE", Path("take *t.wav")});
-    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "ready"; }));
+    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "ready"; }, "the state \"ready\""));
     EXPECT_TRUE(InhibitRequests(power_).empty()) << "nothing is inhibited before a recording";
 
     Click(Dlg::kIdRecord);
     // the window shows the recording once the capture runs: the lock is held by then
-    ASSERT_TRUE(WaitUntil([&] { return dlg.windowTitle().endsWith(" - Tapewise"); }));
+    ASSERT_TRUE(WaitUntil([&] { return dlg.windowTitle().endsWith(" - Tapewise"); },
+                          "a recording's title"));
     const std::string fileName = std::filesystem::path(dlg.Converter().FileName()).filename();
     ASSERT_EQ(dlg.windowTitle().toStdString(), fileName + " - Tapewise");
     const std::vector<Request> inhibits = InhibitRequests(power_);
@@ -46,25 +47,27 @@ TEST_F(RecorderDlgInhibitTest, ARecordingHoldsOneLockFromItsStartToItsStop) {
     EXPECT_TRUE(dlg.InhibitsSleep());
 
     // held for the whole recording, not just its first moments
-    ASSERT_TRUE(WaitUntil([&] {
-        return dlg.Converter().FileName() != "" &&
-               std::filesystem::exists(dlg.Converter().FileName()) &&
-               std::filesystem::file_size(dlg.Converter().FileName()) > 2u * 176400u;
-    }));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return dlg.Converter().FileName() != "" &&
+                   std::filesystem::exists(dlg.Converter().FileName()) &&
+                   std::filesystem::file_size(dlg.Converter().FileName()) > 2u * 176400u;
+        },
+        "two seconds in the recording's file"));
     EXPECT_FALSE(power_.LockReleased(0));
 
     Click(Dlg::kIdStop);
-    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }, "the stop to finish"));
     EXPECT_TRUE(power_.LockReleased(0)) << "the lock ends with the recording";
     EXPECT_FALSE(dlg.InhibitsSleep());
     EXPECT_EQ(power_.LocksHandedOut(), 1u);
 
     // the next recording takes a lock of its own, and Exit while recording releases it too
     Click(Dlg::kIdRecord);
-    ASSERT_TRUE(WaitUntil([&] { return power_.LocksHandedOut() == 2u; }));
+    ASSERT_TRUE(WaitUntil([&] { return power_.LocksHandedOut() == 2u; }, "a second sleep lock"));
     EXPECT_FALSE(power_.LockReleased(1));
     dlg.reject();
-    ASSERT_TRUE(WaitUntil([&] { return dlg.Destroyed(); }));
+    ASSERT_TRUE(WaitUntil([&] { return dlg.Destroyed(); }, "the window to close"));
     EXPECT_TRUE(power_.LockReleased(1));
 }
 
@@ -89,18 +92,21 @@ TEST_P(RecorderDlgFailedStartTest, ARecordingThatFailsToStartTakesNoLock) {
     waveIn_ = input;
     const std::string file = failure.missingFolder ? Path("missing/take.wav") : Path("take.wav");
     Dlg& dlg = Make({"/OFFORM", "CD quality", "/OFILE", file});
-    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "ready"; }));
+    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "ready"; }, "the state \"ready\""));
 
     Click(Dlg::kIdRecord);
     // the failure is reported and the window is back where it was. The worker shows its
     // message before the window has even begun the stop sequence (still "ready", not yet
     // stopping), so the wait is for the end of that sequence too: the file made to test the
     // name is gone.
-    ASSERT_TRUE(WaitUntil([&] { return boxes_.Count() >= 1; }));
-    ASSERT_TRUE(WaitUntil([&] {
-        return !std::filesystem::exists(file) && !dlg.Stopping() && Text(Dlg::kIdState) == "ready";
-    })) << "the file "
-        << file << " is left behind, or the window is not back";
+    ASSERT_TRUE(WaitUntil([&] { return boxes_.Count() >= 1; }, "a message box"));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return !std::filesystem::exists(file) && !dlg.Stopping() &&
+                   Text(Dlg::kIdState) == "ready";
+        },
+        "the file removed and the state \"ready\""))
+        << "the file " << file << " is left behind, or the window is not back";
     EXPECT_TRUE(dlg.Control(Dlg::kIdRecord)->isEnabled());
     EXPECT_TRUE(InhibitRequests(power_).empty()) << boxes_.Shown()[0].text;
     EXPECT_EQ(power_.LocksHandedOut(), 0u);

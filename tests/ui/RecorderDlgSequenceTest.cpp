@@ -55,7 +55,8 @@ protected:
         EXPECT_TRUE(dlg.Control(Dlg::kIdRecord)->isEnabled());
     }
     bool WaitIdle(Dlg& dlg) {
-        return WaitUntil([&] { return dlg.Controller().CurrentState() == State::Idle; });
+        return WaitUntil([&] { return dlg.Controller().CurrentState() == State::Idle; },
+                         "the controller to be idle");
     }
     // Record under a new name when idle (a press at another moment must do nothing).
     void SetNameAndRecord(Dlg& dlg, const std::string& path, State before, int& recordings) {
@@ -79,14 +80,16 @@ TEST_F(RecorderDlgSequence, StopRightAfterRecordEndsTheStartAndTheNextRecordingI
     ASSERT_TRUE(WaitIdle(dlg));
     // Let any late report arrive: nothing may start the recorder behind the window's back.
     const std::uint32_t opens = control_->Calls(WaveInCall::Open);
-    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "ready"; }));
+    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "ready"; }, "the state \"ready\""));
     EXPECT_EQ(control_->Calls(WaveInCall::Open), opens);
     ExpectIdle(dlg);
     EXPECT_FALSE(std::filesystem::exists(Path("take.wav"))) << "a file without a recording";
 
     dlg.OnRecord();
-    ASSERT_TRUE(WaitUntil([&] { return dlg.Controller().CurrentState() == State::Recording; }));
-    ASSERT_TRUE(WaitUntil([&] { return Hundredths(Text(Dlg::kIdRecordingTime)) >= 300; }));
+    ASSERT_TRUE(WaitUntil([&] { return dlg.Controller().CurrentState() == State::Recording; },
+                          "the controller to record"));
+    ASSERT_TRUE(WaitUntil([&] { return Hundredths(Text(Dlg::kIdRecordingTime)) >= 300; },
+                          "3 s of recording time"));
     dlg.OnStopButton();
     ASSERT_TRUE(WaitIdle(dlg));
     ExpectIdle(dlg);
@@ -104,9 +107,11 @@ TEST_F(RecorderDlgSequence, RecordPressedAgainDuringTheStartDoesNothing) {
     dlg.OnRecord();
     dlg.OnRecord();
     dlg.OnCommand(Dlg::kIdRecord);
-    ASSERT_TRUE(WaitUntil([&] { return dlg.Controller().CurrentState() == State::Recording; }));
+    ASSERT_TRUE(WaitUntil([&] { return dlg.Controller().CurrentState() == State::Recording; },
+                          "the controller to record"));
     dlg.OnRecord();
-    ASSERT_TRUE(WaitUntil([&] { return Hundredths(Text(Dlg::kIdRecordingTime)) >= 200; }));
+    ASSERT_TRUE(WaitUntil([&] { return Hundredths(Text(Dlg::kIdRecordingTime)) >= 200; },
+                          "2 s of recording time"));
     dlg.OnStopButton();
     ASSERT_TRUE(WaitIdle(dlg));
     ExpectIdle(dlg);
@@ -118,12 +123,15 @@ TEST_F(RecorderDlgSequence, RecordPressedAgainDuringTheStartDoesNothing) {
 TEST_F(RecorderDlgSequence, ThePeriodStandsStillWhilePaused) {
     Dlg& dlg = MakeOnCounter("counter,speed=1",
                              {"/AR", "/P", "2", "/OFFORM", "CD quality", "/OFILE", Path("p.wav")});
-    ASSERT_TRUE(WaitUntil([&] { return dlg.Controller().CurrentState() == State::Recording; }));
+    ASSERT_TRUE(WaitUntil([&] { return dlg.Controller().CurrentState() == State::Recording; },
+                          "the controller to record"));
     dlg.OnPause();
-    ASSERT_TRUE(WaitUntil([&] { return dlg.Controller().CurrentState() == State::Paused; }));
+    ASSERT_TRUE(WaitUntil([&] { return dlg.Controller().CurrentState() == State::Paused; },
+                          "the controller to pause"));
     const std::int64_t pausedAt = Dlg::ProcessClockMs();
     // Paused well past the period: the recording stays paused.
-    ASSERT_TRUE(WaitUntil([&] { return Dlg::ProcessClockMs() - pausedAt >= 4000; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return Dlg::ProcessClockMs() - pausedAt >= 4000; }, "4 s of pause"));
     EXPECT_EQ(dlg.Controller().CurrentState(), State::Paused);
     EXPECT_EQ(dlg.CommandLine().Period, 2);
     const std::int64_t elapsedAtContinue = dlg.Controller().PeriodElapsedMs();
@@ -143,13 +151,15 @@ TEST_F(RecorderDlgSequence, ThePeriodStandsStillWhilePaused) {
 
 TEST_F(RecorderDlgSequence, TheRemainingTimeReturnsWhenTheFreeSpaceCheckIsSwitchedOnAgain) {
     Dlg& dlg = MakeOnCounter("counter,speed=4", NamedFormatRun(Path("take.wav")));
-    ASSERT_TRUE(WaitUntil([&] { return Hundredths(Text(Dlg::kIdRemaining)) >= 0; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return Hundredths(Text(Dlg::kIdRemaining)) >= 0; }, "a remaining time"));
     dlg.Settings().SetInt(item::CheckFreeSpace, 0);
     dlg.ApplySettings();
     EXPECT_EQ(Text(Dlg::kIdRemaining), "?");
     dlg.Settings().SetInt(item::CheckFreeSpace, 1);
     dlg.ApplySettings();
-    ASSERT_TRUE(WaitUntil([&] { return Hundredths(Text(Dlg::kIdRemaining)) >= 0; }))
+    ASSERT_TRUE(
+        WaitUntil([&] { return Hundredths(Text(Dlg::kIdRemaining)) >= 0; }, "a remaining time"))
         << Text(Dlg::kIdRemaining).toStdString();
 }
 
@@ -176,7 +186,8 @@ TEST_F(RecorderDlgSequence, RandomPressesNeverLoseOrSpliceARecording) {
     };
     auto settle = [&](int ms) {
         const std::int64_t until = Dlg::ProcessClockMs() + ms;
-        WaitUntil([&] { return Dlg::ProcessClockMs() >= until; }, ms + 1000);
+        WaitUntil([&] { return Dlg::ProcessClockMs() >= until; }, "the settling time",
+                  std::chrono::milliseconds(ms + 1000));
     };
     auto finishIdle = [&] {
         ASSERT_TRUE(WaitIdle(dlg));

@@ -60,7 +60,7 @@ std::vector<std::string> NamedFormatRun(const std::string& file) {
 TEST_F(RecorderDlgTest, StartsReadyWithTheNamedFormatTheFileNameAndTheIdleTitle) {
     Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
     EXPECT_EQ(dlg.windowTitle(), "Tapewise 1.51");
-    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "ready"; }));
+    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "ready"; }, "the state \"ready\""));
     // the first tick also computes the remaining time: whole seconds
     EXPECT_TRUE(Text(Dlg::kIdRemaining).endsWith(".00")) << Text(Dlg::kIdRemaining).toStdString();
     EXPECT_GE(Hundredths(Text(Dlg::kIdRemaining)), 0);
@@ -79,7 +79,8 @@ TEST_F(RecorderDlgTest, StartsReadyWithTheNamedFormatTheFileNameAndTheIdleTitle)
 TEST_F(RecorderDlgTest, RecordPauseContinueStopWritesAFileOfTheRecordedLength) {
     Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
     Click(Dlg::kIdRecord);
-    ASSERT_TRUE(WaitUntil([&] { return dlg.windowTitle() == "take.wav - Tapewise"; }));
+    ASSERT_TRUE(WaitUntil([&] { return dlg.windowTitle() == "take.wav - Tapewise"; },
+                          "the title \"take.wav - Tapewise\""));
     for (int id : {Dlg::kIdRecord, Dlg::kIdWave, Dlg::kIdFileName, Dlg::kIdBrowse,
                    Dlg::kIdFormatLabel, Dlg::kIdFast})
         EXPECT_FALSE(dlg.Control(id)->isEnabled()) << id;
@@ -89,36 +90,42 @@ TEST_F(RecorderDlgTest, RecordPauseContinueStopWritesAFileOfTheRecordedLength) {
     // the spinner turns, one step per tick, and the notification icon flashes with it
     std::set<QString> seen;
     std::set<bool> trayImages;
-    ASSERT_TRUE(WaitUntil([&] {
-        seen.insert(Text(Dlg::kIdState));
-        trayImages.insert(dlg.TrayShowsRecording());
-        return seen.count("---") && seen.count("\\") && seen.count("|") && seen.count("/") &&
-               trayImages.size() == 2;
-    }));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            seen.insert(Text(Dlg::kIdState));
+            trayImages.insert(dlg.TrayShowsRecording());
+            return seen.count("---") && seen.count("\\") && seen.count("|") && seen.count("/") &&
+                   trayImages.size() == 2;
+        },
+        "every state picture and both tray images"));
     // time and size grow
-    ASSERT_TRUE(WaitUntil([&] { return Hundredths(Text(Dlg::kIdRecordingTime)) >= 200; }));
+    ASSERT_TRUE(WaitUntil([&] { return Hundredths(Text(Dlg::kIdRecordingTime)) >= 200; },
+                          "2 s of recording time"));
     const long long sizeBefore = SizeBytes(Text(Dlg::kIdSize));
-    ASSERT_TRUE(WaitUntil([&] { return SizeBytes(Text(Dlg::kIdSize)) > sizeBefore; }));
+    ASSERT_TRUE(WaitUntil([&] { return SizeBytes(Text(Dlg::kIdSize)) > sizeBefore; },
+                          "the shown size to grow"));
     EXPECT_GE(Hundredths(Text(Dlg::kIdWrittenTime)), 100);
     EXPECT_TRUE(Text(Dlg::kIdCpuUsage).endsWith("%"));
     EXPECT_GE(dlg.CpuImage(), 1);
     EXPECT_EQ(Text(Dlg::kIdLost), "0");
 
     Click(Dlg::kIdPause);
-    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "paused"; }));
+    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "paused"; }, "the state \"paused\""));
     const std::int64_t clockAtPause = dlg.StartClockMs();
     Click(Dlg::kIdPause);
-    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) != "paused"; }));
+    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) != "paused"; },
+                          "the state to leave \"paused\""));
     // the period clock skips the pause
     EXPECT_GT(dlg.StartClockMs(), clockAtPause);
     const long long timeAtContinue = Hundredths(Text(Dlg::kIdRecordingTime));
     ASSERT_TRUE(
-        WaitUntil([&] { return Hundredths(Text(Dlg::kIdRecordingTime)) >= timeAtContinue + 200; }));
+        WaitUntil([&] { return Hundredths(Text(Dlg::kIdRecordingTime)) >= timeAtContinue + 200; },
+                  "2 s more recording time after Continue"));
 
     Click(Dlg::kIdStop);
     EXPECT_TRUE(dlg.Stopping());
-    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }));
-    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "ready"; }));
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }, "the stop to finish"));
+    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "ready"; }, "the state \"ready\""));
     EXPECT_EQ(dlg.windowTitle(), "Tapewise 1.51");
     EXPECT_TRUE(dlg.Control(Dlg::kIdRecord)->isEnabled());
     EXPECT_TRUE(dlg.Control(Dlg::kIdFileName)->isEnabled());
@@ -143,12 +150,13 @@ TEST_F(RecorderDlgTest, RecordPauseContinueStopWritesAFileOfTheRecordedLength) {
 TEST_F(RecorderDlgTest, ExitWhileRecordingStopsFirstThenCloses) {
     Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
     Click(Dlg::kIdRecord);
-    ASSERT_TRUE(WaitUntil([&] { return Hundredths(Text(Dlg::kIdRecordingTime)) >= 200; }));
+    ASSERT_TRUE(WaitUntil([&] { return Hundredths(Text(Dlg::kIdRecordingTime)) >= 200; },
+                          "2 s of recording time"));
     dlg.reject();
     EXPECT_TRUE(dlg.ExitRequested());
     EXPECT_TRUE(dlg.Stopping());
     EXPECT_FALSE(dlg.Destroyed());  // not before the converter has closed the file
-    ASSERT_TRUE(WaitUntil([&] { return dlg.Destroyed(); }));
+    ASSERT_TRUE(WaitUntil([&] { return dlg.Destroyed(); }, "the window to close"));
     EXPECT_FALSE(dlg.isVisible());
     const double seconds = ProbeDurationSeconds(Path("take.wav"));
     EXPECT_NEAR(seconds, Hundredths(Text(Dlg::kIdRecordingTime)) / 100.0, 0.02);
@@ -159,10 +167,10 @@ TEST_F(RecorderDlgTest, ExitWhileRecordingStopsFirstThenCloses) {
 
 TEST_F(RecorderDlgTest, ExitWhileIdleStillRunsTheStopSequenceAndCloses) {
     Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
-    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "ready"; }));
+    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "ready"; }, "the state \"ready\""));
     Click(Dlg::kIdExit);
     EXPECT_TRUE(dlg.ExitRequested());
-    ASSERT_TRUE(WaitUntil([&] { return dlg.Destroyed(); }));
+    ASSERT_TRUE(WaitUntil([&] { return dlg.Destroyed(); }, "the window to close"));
     EXPECT_FALSE(std::filesystem::exists(Path("take.wav")));
 }
 
@@ -186,7 +194,8 @@ TEST_F(RecorderDlgTest, ThirdExitAttemptEndsTheWindowAtOnce) {
                 ASSERT_EQ(Dlg::ExitAttempts(), 0);
                 Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
                 Click(Dlg::kIdRecord);
-                ASSERT_TRUE(WaitUntil([&] { return dlg.windowTitle() == "take.wav - Tapewise"; }));
+                ASSERT_TRUE(WaitUntil([&] { return dlg.windowTitle() == "take.wav - Tapewise"; },
+                                      "the title \"take.wav - Tapewise\""));
                 dlg.reject();
                 dlg.reject();
                 EXPECT_FALSE(dlg.Destroyed());
@@ -206,9 +215,10 @@ TEST_F(RecorderDlgTest, PeriodStopsTheRecordingAndAutomaticExitClosesTheProgram)
     Dlg& dlg = Make({"/AR", "/P", "2", "/AX", "/OFFORM", "CD quality", "/OFILE", Path("p.wav")});
     EXPECT_EQ(Text(Dlg::kIdPeriod), "Period 0:00:02");
     EXPECT_TRUE(dlg.Control(Dlg::kIdPeriod)->isEnabled());
-    ASSERT_TRUE(WaitUntil([&] { return dlg.windowTitle() == "p.wav - Tapewise"; }));
+    ASSERT_TRUE(WaitUntil([&] { return dlg.windowTitle() == "p.wav - Tapewise"; },
+                          "the title \"p.wav - Tapewise\""));
     const std::int64_t started = dlg.StartClockMs();
-    ASSERT_TRUE(WaitUntil([&] { return dlg.Destroyed(); }));
+    ASSERT_TRUE(WaitUntil([&] { return dlg.Destroyed(); }, "the window to close"));
     // more than two whole seconds after the conversion started
     EXPECT_GE(Dlg::ProcessClockMs() - started, 3000);
     EXPECT_EQ(dlg.CommandLine().Period, 0);
@@ -250,7 +260,7 @@ TEST_F(RecorderDlgTest, AutoRecordWithoutAUsableFormatStartsNothing) {
     Dlg& dlg = Make({"/AR", "/OFILE", Path("none.wav")});
     EXPECT_FALSE(dlg.Control(Dlg::kIdRecord)->isEnabled());
     EXPECT_EQ(Text(Dlg::kIdFormatLabel), "choose file format");
-    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "ready"; }));
+    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "ready"; }, "the state \"ready\""));
     EXPECT_EQ(dlg.Converter().StreamState(), 0);
     EXPECT_FALSE(std::filesystem::exists(Path("none.wav")));
     EXPECT_TRUE(outcome_.AutoRecordFailed());
@@ -259,7 +269,7 @@ TEST_F(RecorderDlgTest, AutoRecordWithoutAUsableFormatStartsNothing) {
 TEST_F(RecorderDlgTest, WindowlessAutoRecordWithoutAUsableFormatSaysWhyAndEnds) {
     endAfterFailure_ = true;
     Dlg& dlg = Make({"/AR", "/OFILE", Path("none.wav")});
-    ASSERT_TRUE(WaitUntil([&] { return dlg.Destroyed(); }));
+    ASSERT_TRUE(WaitUntil([&] { return dlg.Destroyed(); }, "the window to close"));
     ASSERT_EQ(boxes_.Count(), 1u);
     EXPECT_NE(boxes_.Shown()[0].text.find("/OFFORM"), std::string::npos) << boxes_.Shown()[0].text;
     EXPECT_FALSE(std::filesystem::exists(Path("none.wav")));
@@ -276,7 +286,7 @@ TEST_F(RecorderDlgTest, OnlySupportedForRecordingAsksTheInputDevice) {
     make.start("ffmpeg", {"-nostdin", "-v", "error", "-f", "lavfi", "-i",
                           "sine=frequency=440:sample_rate=8000:duration=1", "-ac", "1", "-c:a",
                           "pcm_s16le", "-y", QString::fromStdString(eightK)});
-    ASSERT_TRUE(make.waitForFinished(60000));
+    ASSERT_TRUE(make.waitForFinished(ScaledMs(60000)));
     ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
     waveIn_ = std::make_shared<wavein::TestWaveInService>("file:" + eightK);
     const auto pcm = [](std::uint32_t rate, std::uint16_t channels) {
@@ -374,14 +384,15 @@ TEST_F(RecorderDlgTest, ChoosingAFormatWritesItAtOnceAndRecordsInIt) {
     EXPECT_EQ(name, "my adpcm");
 
     Click(Dlg::kIdRecord);
-    ASSERT_TRUE(WaitUntil([&] { return Hundredths(Text(Dlg::kIdRecordingTime)) >= 300; }));
+    ASSERT_TRUE(WaitUntil([&] { return Hundredths(Text(Dlg::kIdRecordingTime)) >= 300; },
+                          "3 s of recording time"));
     Click(Dlg::kIdStop);
-    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }, "the stop to finish"));
     QProcess probe;
     probe.start("ffprobe",
                 {"-v", "error", "-show_entries", "stream=codec_name", "-of",
                  "default=noprint_wrappers=1:nokey=1", QString::fromStdString(Path("adpcm.wav"))});
-    ASSERT_TRUE(probe.waitForFinished(30000));
+    ASSERT_TRUE(probe.waitForFinished(ScaledMs(30000)));
     EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), "adpcm_ima_wav");
     EXPECT_NEAR(ProbeDurationSeconds(Path("adpcm.wav")),
                 Hundredths(Text(Dlg::kIdRecordingTime)) / 100.0, 0.1);
@@ -393,7 +404,7 @@ TEST_F(RecorderDlgTest, StopWhileReadyPassesThroughTheStopSequence) {
     Click(Dlg::kIdStop);
     EXPECT_TRUE(dlg.Stopping());
     EXPECT_EQ(dlg.CommandLine().Present, 0);
-    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }, "the stop to finish"));
     EXPECT_FALSE(dlg.Destroyed());
     EXPECT_EQ(dlg.windowTitle(), "Tapewise 1.51");
 }
@@ -494,7 +505,7 @@ TEST_F(RecorderDlgTest, AStoredInputThatIsNotConnectedIsNamedAndNothingIsRecorde
     EXPECT_EQ(Text(Dlg::kIdSource), "USB Microphone");
     EXPECT_EQ(boxes_.Count(), 0u) << "no message before a recording is asked for";
     Click(Dlg::kIdRecord);
-    ASSERT_TRUE(WaitUntil([&] { return boxes_.Count() == 1u; }));
+    ASSERT_TRUE(WaitUntil([&] { return boxes_.Count() == 1u; }, "one message box"));
     EXPECT_EQ(boxes_.Shown()[0].text, "The audio input 'USB Microphone' is not connected.");
     EXPECT_FALSE(std::filesystem::exists(Path("take.wav")));
     EXPECT_TRUE(dlg.Control(Dlg::kIdRecord)->isEnabled());
@@ -520,7 +531,7 @@ TEST_F(RecorderDlgTest, AutomaticExitWithAnActionRunsTheCountdownThenCloses) {
     };
     Dlg& dlg = Make(
         {"/AR", "/P", "1", "/AX", "SHUTDOWN", "/OFFORM", "CD quality", "/OFILE", Path("s.wav")});
-    ASSERT_TRUE(WaitUntil([&] { return dlg.Destroyed(); }));
+    ASSERT_TRUE(WaitUntil([&] { return dlg.Destroyed(); }, "the window to close"));
     EXPECT_EQ(countdownMode, 3);  // shut down
     EXPECT_TRUE(stoppingDuringCountdown);
     EXPECT_TRUE(power_.Performed().empty());
@@ -591,14 +602,15 @@ TEST_F(RecorderDlgTest, PopupMenusFollowTheWindowAndTheButtons) {
     EXPECT_EQ(idle[2], std::make_pair(QString("&Stop"), true));
 
     dlg.OnCommand(Dlg::kIdRecord);
-    ASSERT_TRUE(WaitUntil([&] { return dlg.windowTitle() == "take.wav - Tapewise"; }));
+    ASSERT_TRUE(WaitUntil([&] { return dlg.windowTitle() == "take.wav - Tapewise"; },
+                          "the title \"take.wav - Tapewise\""));
     dlg.OnCommand(Dlg::kIdPause);
-    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "paused"; }));
+    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "paused"; }, "the state \"paused\""));
     const auto paused = MenuItems(*dlg.BuildPopupMenu(false));
     EXPECT_EQ(paused[0], std::make_pair(QString("&Record"), false));  // greyed with its button
     EXPECT_EQ(paused[1].first, "&Continue");
     dlg.OnCommand(Dlg::kIdExit);
-    ASSERT_TRUE(WaitUntil([&] { return dlg.Destroyed(); }));
+    ASSERT_TRUE(WaitUntil([&] { return dlg.Destroyed(); }, "the window to close"));
 }
 
 TEST_F(RecorderDlgTest, ChangedBufferSettingsRebuildTheEngineAtTheNextRecord) {
@@ -611,9 +623,10 @@ TEST_F(RecorderDlgTest, ChangedBufferSettingsRebuildTheEngineAtTheNextRecord) {
     EXPECT_EQ(dlg.RingBuffers(), 4);
     EXPECT_EQ(dlg.Ring().bufferCount, 4u);
     EXPECT_EQ(dlg.Ring().holdCount, 1);
-    ASSERT_TRUE(WaitUntil([&] { return Hundredths(Text(Dlg::kIdRecordingTime)) >= 200; }));
+    ASSERT_TRUE(WaitUntil([&] { return Hundredths(Text(Dlg::kIdRecordingTime)) >= 200; },
+                          "2 s of recording time"));
     Click(Dlg::kIdStop);
-    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }, "the stop to finish"));
     EXPECT_NEAR(ProbeDurationSeconds(Path("take.wav")),
                 Hundredths(Text(Dlg::kIdRecordingTime)) / 100.0, 0.02);
 }
@@ -622,13 +635,14 @@ TEST_F(RecorderDlgTest, WithoutTheFreeSpaceCheckTheRemainingTimeStaysUnknown) {
     WriteSettings("[Others]\nCheckFreeSpace=0\n");
     Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
     EXPECT_EQ(Text(Dlg::kIdRemaining), "?");
-    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "ready"; }));
+    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "ready"; }, "the state \"ready\""));
     Click(Dlg::kIdRecord);
     // 16 s of the 4x input: four seconds, so at least one slow tick has passed
-    ASSERT_TRUE(WaitUntil([&] { return Hundredths(Text(Dlg::kIdRecordingTime)) >= 1600; }));
+    ASSERT_TRUE(WaitUntil([&] { return Hundredths(Text(Dlg::kIdRecordingTime)) >= 1600; },
+                          "16 s of recording time"));
     EXPECT_EQ(Text(Dlg::kIdRemaining), "?");
     dlg.reject();
-    ASSERT_TRUE(WaitUntil([&] { return dlg.Destroyed(); }));
+    ASSERT_TRUE(WaitUntil([&] { return dlg.Destroyed(); }, "the window to close"));
 }
 
 TEST_F(RecorderDlgTest, ADeviceThatCannotOpenStopsTheStartAndLeavesNoFile) {
@@ -638,10 +652,11 @@ TEST_F(RecorderDlgTest, ADeviceThatCannotOpenStopsTheStartAndLeavesNoFile) {
     Dlg& dlg = Make(NamedFormatRun(Path("take.wav")));
     Click(Dlg::kIdRecord);
     // the recorder's report: WM_ENGINE_ERROR, then its box; the window stops what started
-    ASSERT_TRUE(WaitUntil([&] { return boxes_.Count() >= 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return boxes_.Count() >= 1; }, "a message box"));
     EXPECT_EQ(boxes_.Shown()[0].caption, "Audio input");
     EXPECT_TRUE(boxes_.Shown()[0].alert);
-    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping() && Text(Dlg::kIdState) == "ready"; }));
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping() && Text(Dlg::kIdState) == "ready"; },
+                          "the stop to finish in the state \"ready\""));
     EXPECT_EQ(dlg.windowTitle(), "Tapewise 1.51");
     EXPECT_TRUE(dlg.Control(Dlg::kIdRecord)->isEnabled());
     EXPECT_FALSE(std::filesystem::exists(Path("take.wav")));  // nothing was recorded
@@ -650,9 +665,10 @@ TEST_F(RecorderDlgTest, ADeviceThatCannotOpenStopsTheStartAndLeavesNoFile) {
     // the device works again: the next Record records
     input->Control().Heal(wavein::WaveInCall::Open);
     Click(Dlg::kIdRecord);
-    ASSERT_TRUE(WaitUntil([&] { return Hundredths(Text(Dlg::kIdRecordingTime)) >= 200; }));
+    ASSERT_TRUE(WaitUntil([&] { return Hundredths(Text(Dlg::kIdRecordingTime)) >= 200; },
+                          "2 s of recording time"));
     Click(Dlg::kIdStop);
-    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }, "the stop to finish"));
     EXPECT_GT(ProbeDurationSeconds(Path("take.wav")), 1.5);
 }
 
@@ -746,7 +762,8 @@ protected:
         gate_->Close();
         Click(Dlg::kIdRecord);
         // the window goes on with the start sequence meanwhile
-        ASSERT_TRUE(WaitUntil([&] { return gate_->Held(); }))
+        ASSERT_TRUE(
+            WaitUntil([&] { return gate_->Held(); }, "the converter to be held at the gate"))
             << "the converter wrote no full part; state " << Text(Dlg::kIdState).toStdString()
             << ", " << boxes_.Count() << " boxes, " << dlg.Converter().BytesWritten()
             << " bytes written";
@@ -772,7 +789,8 @@ TEST_F(RecorderDlgBusyTest, StopPressedAgainWhileConvertingDropsTheBacklog) {
     EXPECT_EQ(dlg.Recorder().BufferMode(), 1);
     EXPECT_EQ(dlg.Converter().Worker().BufferMode(), 1);
     gate_->Open();
-    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }));  // the backlog is dropped
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); },
+                          "the stop to finish"));  // the backlog is dropped
     // the file holds what was converted before the presses, and is complete
     EXPECT_GT(ProbeDurationSeconds(Path("busy.mp3")), 0.5);
 
@@ -782,7 +800,7 @@ TEST_F(RecorderDlgBusyTest, StopPressedAgainWhileConvertingDropsTheBacklog) {
     EXPECT_EQ(dlg.Recorder().BufferMode(), 0);
     EXPECT_EQ(dlg.Converter().Worker().BufferMode(), 0);
     dlg.OnStopButton();
-    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }, "the stop to finish"));
 }
 
 TEST_F(RecorderDlgBusyTest, FourStopPressesWhileConvertingRebuildTheEngine) {
@@ -805,7 +823,7 @@ TEST_F(RecorderDlgBusyTest, FourStopPressesWhileConvertingRebuildTheEngine) {
     EXPECT_TRUE(dlg.Recorder().HasThread());
     EXPECT_TRUE(dlg.Converter().Worker().HasThread());
     dlg.OnStopButton();
-    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }, "the stop to finish"));
     EXPECT_EQ(dlg.Converter().StreamState(), 0);
     EXPECT_GE(ProbeDurationSeconds(Path("busy.mp3")), 0.0);  // still a file ffprobe can read
 }
@@ -821,14 +839,15 @@ TEST_F(RecorderDlgTest, ASplitRecordingShowsEachNewPartInTheTitle) {
     const auto seen = [&](const char* title) {
         return std::find(titles.begin(), titles.end(), title) != titles.end();
     };
-    ASSERT_TRUE(WaitUntil([&] { return seen("take_0000000002.wav - Tapewise"); }));
+    ASSERT_TRUE(WaitUntil([&] { return seen("take_0000000002.wav - Tapewise"); },
+                          "the title of the second part"));
     // every part in turn, each as soon as it is open
     ASSERT_GE(titles.size(), 3u);
     EXPECT_EQ(titles[0], "take.wav - Tapewise");
     EXPECT_EQ(titles[1], "take_0000000001.wav - Tapewise");
     EXPECT_EQ(titles[2], "take_0000000002.wav - Tapewise");
     Click(Dlg::kIdStop);
-    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }, "the stop to finish"));
     EXPECT_GT(ProbeDurationSeconds(Path("take.wav")), 1.0);
     EXPECT_GT(ProbeDurationSeconds(Path("take_0000000001.wav")), 1.0);
 }

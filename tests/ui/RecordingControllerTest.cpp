@@ -29,6 +29,7 @@
 #include "platform/prompt/ScriptedMessageBoxes.h"
 #include "platform/wavein/TestInputSpec.h"
 #include "platform/wavein/TestWaveIn.h"
+#include "tests/support/Wait.h"
 #include "tests/ui/CounterStream.h"
 #include "ui/RecordingController.h"
 
@@ -151,8 +152,14 @@ protected:
     }
     // Until the controller is in `state` (the workers' reports handed on meanwhile).
     bool PumpUntil(State state) {
-        for (int i = 0; i < 600 && controller_->CurrentState() != state; ++i) Pump(100);
-        return controller_->CurrentState() == state;
+        return test::WaitUntil(
+            [&] {
+                if (controller_->CurrentState() == state) return true;
+                Pump(100);
+                return controller_->CurrentState() == state;
+            },
+            "the controller's state " + std::to_string(static_cast<int>(state)),
+            std::chrono::milliseconds(60000));
     }
     bool Record(const std::string& name) {
         return controller_->Record(

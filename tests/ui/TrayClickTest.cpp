@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "tests/RequireTools.h"
+#include "tests/support/qt/ProcessEventsWhileWaiting.h"
 #include "tests/ui/PrivateDesktop.h"
 #include "tests/ui/RecorderDlgFixture.h"
 #include "ui/QtMessageBoxes.h"
@@ -38,7 +39,7 @@ using Dlg = CRecorderDlg;
 
 // The generous deadline for anything the desktop does; a loaded machine may be slow, never
 // this slow.
-constexpr int kDeadlineMs = 60000;
+constexpr std::chrono::milliseconds kDeadline{60000};
 
 struct Desktop {
     Child xvfb;
@@ -153,7 +154,7 @@ protected:
         setenv("XDG_CONFIG_HOME", gDesktop->configDir.c_str(), 1);
         // The display accepts clients before the window manager is started; a window manager
         // that ended without taking it (it could not connect) is started again.
-        if (!PollUntil([] { return DisplayAnswers(gDesktop->display); }, 60)) {
+        if (!HoldsWithin([] { return DisplayAnswers(gDesktop->display); }, kDeadline)) {
             gDesktop->failure = "Xvfb does not accept clients on " + gDesktop->display;
             return;
         }
@@ -167,7 +168,7 @@ protected:
             return false;
         };
         if (!gDesktop->windowManager.StartQuiet({"openbox", "--sm-disable"}, log) ||
-            !PollUntil(windowManagerUp, 60)) {
+            !HoldsWithin(windowManagerUp, kDeadline)) {
             std::ifstream in(log);
             const std::string said((std::istreambuf_iterator<char>(in)), {});
             gDesktop->failure = std::string("openbox did not take the display (") +
@@ -180,11 +181,13 @@ protected:
             gDesktop->failure = "trayer did not start";
             return;
         }
-        // Made here, so that it can go before its display does.
+        // Its own application, not the Qt test application: it runs on xcb against this
+        // private display (which only exists from here on) and must go before the display.
         static int argc = 1;
         static char name[] = "test_ui_tray_clicks";
         static char* argv[] = {name, nullptr};
         gDesktop->app = std::make_unique<QApplication>(argc, argv);
+        ProcessEventsWhileWaiting();
         RecorderDlgTest::SetUpTestSuite();
     }
 
@@ -192,6 +195,7 @@ protected:
         if (gDesktop == nullptr) return;
         const std::unique_ptr<Desktop> desktop(gDesktop);
         gDesktop = nullptr;
+        SetWaitStep({});
         desktop->app.reset();
         desktop->trayHost.Stop();
         desktop->windowManager.Stop();
@@ -205,7 +209,8 @@ protected:
         ASSERT_TRUE(gDesktop->failure.empty()) << gDesktop->failure;
         ASSERT_EQ(QApplication::platformName(), QLatin1String("xcb"));
         RecorderDlgTest::SetUp();
-        ASSERT_TRUE(WaitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, kDeadlineMs))
+        ASSERT_TRUE(WaitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); },
+                              "the tray host", kDeadline))
             << "trayer did not take the notification area";
     }
 
@@ -240,7 +245,7 @@ protected:
             where = Geometry(icon->winId());
             return where.viewable && where.width > 0 && where.height > 0;
         };
-        ASSERT_TRUE(WaitUntil(find, kDeadlineMs))
+        ASSERT_TRUE(WaitUntil(find, "the icon embedded and shown by the tray host", kDeadline))
             << "the icon was never embedded and shown by the tray host";
         InputCounter counter;
         // From a corner onto the icon's middle: a fresh entry even when the pointer sits
@@ -261,16 +266,18 @@ protected:
                 }
                 return false;
             },
-            kDeadlineMs);
+            "the pointer to enter the icon", kDeadline);
         ASSERT_TRUE(entered) << "the pointer at (" << where.x + where.width / 2 << ", "
                              << where.y + where.height / 2 << ") never entered the icon ("
                              << where.width << "x" << where.height << ", " << moves
                              << " moves); X says: " << Output({"xdotool", "getmouselocation"});
         Xdotool({"click", std::to_string(button)});
-        ASSERT_TRUE(WaitUntil([&] { return counter.presses > 0; }, kDeadlineMs))
+        ASSERT_TRUE(WaitUntil([&] { return counter.presses > 0; }, "the press to reach the icon",
+                              kDeadline))
             << "the press never reached the icon";
         // The release too: a button Qt still holds down would swallow the next press.
-        ASSERT_TRUE(WaitUntil([&] { return counter.releases > 0; }, kDeadlineMs))
+        ASSERT_TRUE(WaitUntil([&] { return counter.releases > 0; }, "the release to reach the icon",
+                              kDeadline))
             << "the release never reached the icon";
     }
 };
@@ -285,7 +292,8 @@ std::vector<QString> Texts(const QMenu& menu) {
 
 TEST_F(TrayClickTest, RightClickOnTheIconOpensTheRecordingMenuWhileTheWindowIsShown) {
     RunWindow(2, [](Dlg& dlg) {
-        ASSERT_TRUE(WaitUntil([&] { return Geometry(dlg.winId()).viewable; }, kDeadlineMs))
+        ASSERT_TRUE(WaitUntil([&] { return Geometry(dlg.winId()).viewable; },
+                              "the window to be mapped", kDeadline))
             << "the window never came on screen";
         const std::vector<QString> recordingMenu = Texts(*dlg.BuildPopupMenu(false));
         ASSERT_NE(recordingMenu, Texts(*dlg.BuildPopupMenu(true)));
@@ -300,18 +308,20 @@ TEST_F(TrayClickTest, RightClickOnTheIconOpensTheRecordingMenuWhileTheWindowIsSh
         });
         watch.start(20);
         ASSERT_NO_FATAL_FAILURE(ClickIcon(3));
-        ASSERT_TRUE(WaitUntil([&] { return !opened.empty(); }, kDeadlineMs)) << "no menu opened";
+        ASSERT_TRUE(WaitUntil([&] { return !opened.empty(); }, "the menu to open", kDeadline))
+            << "no menu opened";
         EXPECT_EQ(opened, recordingMenu);
         EXPECT_TRUE(dlg.isVisible());
-        EXPECT_TRUE(
-            WaitUntil([] { return QApplication::activePopupWidget() == nullptr; }, kDeadlineMs));
+        EXPECT_TRUE(WaitUntil([] { return QApplication::activePopupWidget() == nullptr; },
+                              "the menu to close", kDeadline));
     });
 }
 
 // A report that opens by itself (a worker's Alert) takes the keyboard: Return answers it.
 TEST_F(TrayClickTest, AMessageBoxThatOpensByItselfTakesTheKeyboard) {
     RunWindow(2, [](Dlg& dlg) {
-        ASSERT_TRUE(WaitUntil([&] { return Geometry(dlg.winId()).viewable; }, kDeadlineMs))
+        ASSERT_TRUE(WaitUntil([&] { return Geometry(dlg.winId()).viewable; },
+                              "the window to be mapped", kDeadline))
             << "the window never came on screen";
         QtMessageBoxes boxes(&dlg);
         boxes.Alert("Tapewise - acmStreamConvert", "The requested operation cannot be performed.",
@@ -324,12 +334,13 @@ TEST_F(TrayClickTest, AMessageBoxThatOpensByItselfTakesTheKeyboard) {
                 return box != nullptr && QApplication::activeWindow() == box &&
                        Geometry(box->winId()).viewable;
             },
-            kDeadlineMs))
+            "the message box to be active", kDeadline))
             << "the box never became the active window";
         EXPECT_EQ(QApplication::focusWidget(), box->button(QMessageBox::Ok));
         // Return through the X server, as the user types it.
         Xdotool({"key", "Return"});
-        EXPECT_TRUE(WaitUntil([&] { return box.isNull() || !box->isVisible(); }, kDeadlineMs))
+        EXPECT_TRUE(WaitUntil([&] { return box.isNull() || !box->isVisible(); },
+                              "the message box to close", kDeadline))
             << "Return did not answer the box";
     });
 }
@@ -345,14 +356,17 @@ TEST_P(TrayRestoreTest, LeftClickOnTheIconBringsTheMinimisedWindowBack) {
     const RestoreCase c = GetParam();
     RunWindow(c.trayMode, [&](Dlg& dlg) {
         const WId window = dlg.winId();
-        ASSERT_TRUE(WaitUntil([&] { return Geometry(window).viewable; }, kDeadlineMs))
+        ASSERT_TRUE(WaitUntil([&] { return Geometry(window).viewable; }, "the window to be mapped",
+                              kDeadline))
             << "the window never came on screen";
         // Minimised by the window manager, as its title-bar button does.
         Xdotool({"windowminimize", "--sync", std::to_string(static_cast<unsigned long>(window))});
-        ASSERT_TRUE(WaitUntil([&] { return dlg.isMinimized() || dlg.HiddenInTray(); }, kDeadlineMs))
+        ASSERT_TRUE(WaitUntil([&] { return dlg.isMinimized() || dlg.HiddenInTray(); },
+                              "the window to minimise", kDeadline))
             << "the window manager did not minimise the window";
         if (c.leavesTheScreen) {
-            ASSERT_TRUE(WaitUntil([&] { return dlg.HiddenInTray(); }, kDeadlineMs));
+            ASSERT_TRUE(WaitUntil([&] { return dlg.HiddenInTray(); },
+                                  "the window to hide in the tray", kDeadline));
             EXPECT_FALSE(dlg.isVisible());
         } else {
             EXPECT_FALSE(dlg.HiddenInTray());
@@ -364,7 +378,7 @@ TEST_P(TrayRestoreTest, LeftClickOnTheIconBringsTheMinimisedWindowBack) {
                 return dlg.isVisible() && !dlg.isMinimized() && !dlg.HiddenInTray() &&
                        Geometry(window).viewable;
             },
-            kDeadlineMs))
+            "the window to be shown again", kDeadline))
             << "the window did not come back on screen";
     });
 }

@@ -90,7 +90,7 @@ inline bool ShowAndActivate(QWidget* w) {
     w->show();
     w->activateWindow();
     return QTest::qWaitForWindowExposed(w) &&
-           ProcessUntil([w] { return QApplication::activeWindow() == w; });
+           HoldsWithin([w] { return QApplication::activeWindow() == w; });
 }
 
 }  // namespace tw::test

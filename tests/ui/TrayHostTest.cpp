@@ -11,7 +11,8 @@
 #include <QTest>
 
 #include "tests/RequireTools.h"
-#include "tests/app/XvfbServer.h"
+#include "tests/support/XvfbServer.h"
+#include "tests/support/qt/ProcessEventsWhileWaiting.h"
 #include "tests/ui/PrivateDesktop.h"
 #include "tests/ui/QtTestHelpers.h"
 #include "ui/CTrayIconDialog.h"
@@ -39,7 +40,9 @@ TEST(TrayHost, IconAppearsInARealNotificationAreaAndBringsTheWindowBack) {
     static int argc = 1;
     static char name[] = "test_ui_tray_host";
     static char* argv[] = {name, nullptr};
+    // Its own application, not the Qt test application: xcb on this private display.
     QApplication app(argc, argv);
+    test::ProcessEventsWhileWaiting();  // a wait after it sleeps again (no application)
     if (QApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "no xcb platform";
 
     {
@@ -52,7 +55,8 @@ TEST(TrayHost, IconAppearsInARealNotificationAreaAndBringsTheWindowBack) {
 
     Child trayer;
     ASSERT_TRUE(trayer.Start({"trayer", "--expand", "true", "--widthtype", "request"}));
-    ASSERT_TRUE(test::ProcessUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }))
+    ASSERT_TRUE(
+        test::WaitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, "the tray host"))
         << "the tray host did not take the notification area";
 
     TrayHostDialog dialog;
@@ -63,17 +67,20 @@ TEST(TrayHost, IconAppearsInARealNotificationAreaAndBringsTheWindowBack) {
     EXPECT_TRUE(icon->isVisible());
     EXPECT_EQ(icon->toolTip(), "Tapewise");
     // Embedded by the host: the icon gets a place on the screen.
-    EXPECT_TRUE(test::ProcessUntil([icon] { return !icon->geometry().isEmpty(); }));
+    EXPECT_TRUE(
+        test::WaitUntil([icon] { return !icon->geometry().isEmpty(); }, "the icon to be embedded"));
 
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     dialog.showMinimized();
-    ASSERT_TRUE(test::ProcessUntil([&] { return dialog.HiddenInTray(); }));
+    ASSERT_TRUE(
+        test::WaitUntil([&] { return dialog.HiddenInTray(); }, "the window to hide in the tray"));
     EXPECT_FALSE(dialog.isVisible());
     // The icon's own click, as the tray host delivers it.
     emit icon->activated(QSystemTrayIcon::Trigger);
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_TRUE(test::ProcessUntil([&] { return !dialog.isMinimized(); }));
+    EXPECT_TRUE(
+        test::WaitUntil([&] { return !dialog.isMinimized(); }, "the window to be restored"));
     EXPECT_TRUE(trayer.Running());
 
     dialog.ApplyTrayMode(0);

@@ -13,8 +13,8 @@
 namespace tw {
 namespace {
 
-using test::ProcessUntil;
 using test::RecordingTrayDialog;
+using test::WaitUntil;
 
 QImage Image(const QIcon& icon) { return icon.pixmap(32, 32).toImage(); }
 
@@ -141,7 +141,8 @@ TEST(TrayIcon, ModeOneMinimisesIntoTheTrayAndALeftClickBringsTheWindowBack) {
     for (int round = 0; round < 2; ++round) {  // the next minimise hides it again
         SCOPED_TRACE(round);
         dialog.showMinimized();
-        ASSERT_TRUE(ProcessUntil([&] { return dialog.HiddenInTray(); }));
+        ASSERT_TRUE(
+            WaitUntil([&] { return dialog.HiddenInTray(); }, "the window to hide in the tray"));
         EXPECT_FALSE(dialog.isVisible());  // no task-bar button
         dialog.OnTrayNotify(
             1145, round == 0 ? CTrayIconDialog::kTrayLeftUp : CTrayIconDialog::kTrayLeftDouble);
@@ -189,7 +190,7 @@ TEST(TrayIcon, AWindowShownMinimisedInModeOneGoesStraightIntoTheTray) {
     dialog.MarkInitialised();
     dialog.setWindowState(Qt::WindowMinimized);  // started minimised
     dialog.show();
-    ASSERT_TRUE(ProcessUntil([&] { return dialog.HiddenInTray(); }));
+    ASSERT_TRUE(WaitUntil([&] { return dialog.HiddenInTray(); }, "the window to hide in the tray"));
     EXPECT_FALSE(dialog.isVisible());
     dialog.OnTrayNotify(1145, CTrayIconDialog::kTrayLeftDown);
     EXPECT_TRUE(dialog.isVisible());
@@ -208,7 +209,7 @@ TEST(TrayIcon, ModeTwoKeepsTheTaskBarButtonAndModeZeroBringsAHiddenWindowBack) {
 
     dialog.ApplyTrayMode(1);
     dialog.showMinimized();
-    ASSERT_TRUE(ProcessUntil([&] { return dialog.HiddenInTray(); }));
+    ASSERT_TRUE(WaitUntil([&] { return dialog.HiddenInTray(); }, "the window to hide in the tray"));
     dialog.ApplyTrayMode(0);  // the options switch to the task bar: never strand the window
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_FALSE(dialog.HiddenInTray());
@@ -240,7 +241,8 @@ TEST(TrayIcon, RightClickOnTheIconOpensTheRecordingMenuOtherMessagesDoNothing) {
     test::SeenMenu seen;
     test::WatchNextMenu(&seen, [](QMenu* menu) { QTest::keyClick(menu, Qt::Key_R); });
     dialog.OnTrayNotify(1145, CTrayIconDialog::kTrayRightUp);
-    ASSERT_TRUE(ProcessUntil([&] { return seen.seen && !dialog.commands.empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return seen.seen && !dialog.commands.empty(); },
+                          "the menu and its command"));
     EXPECT_EQ(seen.commands, (std::vector<int>{1000, 1002, 1001, 2}));
     EXPECT_EQ(dialog.commands, (std::vector<int>{1000}));
 }

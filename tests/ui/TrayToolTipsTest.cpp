@@ -38,7 +38,7 @@ protected:
     QString Hover(int id) {
         // Hiding runs on a short timer of its own.
         QToolTip::hideText();
-        if (!test::ProcessUntil([] { return !QToolTip::isVisible(); })) return "still shown";
+        if (!test::HoldsWithin([] { return !QToolTip::isVisible(); })) return "still shown";
         QWidget* w = controls_.at(id);
         QHelpEvent e(QEvent::ToolTip, QPoint(3, 3), w->mapToGlobal(QPoint(3, 3)));
         QApplication::sendEvent(w, &e);
@@ -83,7 +83,7 @@ TEST_F(ToolTipWindow, SwitchedOffNoTooltipAppearsAndOnAgainTheyReturn) {
     EXPECT_EQ(shown, "Start recording");
 
     tips.SetActive(false);  // a tooltip on the screen goes too
-    EXPECT_TRUE(test::ProcessUntil([] { return !QToolTip::isVisible(); }));
+    EXPECT_TRUE(test::WaitUntil([] { return !QToolTip::isVisible(); }, "the tooltip to hide"));
     for (int id : {1000, 1009, 1016, 1027}) {
         SCOPED_TRACE(id);
         EXPECT_TRUE(Hover(id).isEmpty());

@@ -16,7 +16,7 @@
 #include "platform/codec/ConvertFaultInjection.h"
 #include "tests/RequireTools.h"
 #include "tests/platform/codec/CodecTestSupport.h"
-#include "tests/platform/profile/TempDir.h"
+#include "tests/support/TempDir.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

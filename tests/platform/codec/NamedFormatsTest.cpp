@@ -10,7 +10,7 @@
 #include "platform/codec/FormatRecord.h"
 #include "platform/codec/NamedFormats.h"
 #include "platform/profile/HexRecord.h"
-#include "tests/platform/profile/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace tw::codec {
 namespace {

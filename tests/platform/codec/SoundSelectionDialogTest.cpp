@@ -15,20 +15,12 @@
 #include "platform/codec/qt/QtCodecDialogs.h"
 #include "platform/codec/qt/SoundSelectionDialog.h"
 #include "platform/profile/HexRecord.h"
-#include "tests/platform/profile/TempDir.h"
+#include "tests/support/TempDir.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace tw::codec {
 namespace {
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
 
 FormatRecord Find(std::uint16_t tag, std::uint32_t rate, std::uint16_t channels,
                   std::uint32_t avgBytes = 0) {
@@ -45,7 +37,6 @@ FormatRecord Find(std::uint16_t tag, std::uint32_t rate, std::uint16_t channels,
 class SoundSelection : public ::testing::Test {
 protected:
     SoundSelection() {
-        App();
         request.namedFormatsPath = dir.File("tapewise/formats.ini");
         std::filesystem::create_directories(dir.path() / "tapewise");
     }

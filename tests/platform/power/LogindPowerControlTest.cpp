@@ -8,8 +8,9 @@
 #include <optional>
 
 #include "platform/power/LogindPowerControl.h"
-#include "tests/ScopedEnv.h"
-#include "tests/platform/power/LogindTestBus.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/Wait.h"
+#include "tests/support/logind/LogindTestBus.h"
 
 namespace tw {
 namespace {
@@ -24,6 +25,8 @@ protected:
         static int argc = 1;
         static char name[] = "test_platform_power";
         static char* argv[] = {name, nullptr};
+        // A core application, not the Qt test application's widgets one: the power service
+        // needs only QtCore's event loop and QtDBus.
         if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
     }
 
@@ -178,7 +181,7 @@ TEST_F(LogindPowerControlTest, InhibitHoldsTheReturnedDescriptorUntilReleased) {
     pollfd p{writeEnd, 0, 0};  // no events asked for: only errors and hang-ups are reported
     EXPECT_EQ(::poll(&p, 1, 0), 0) << "the lock was not held";
     lock.Release();
-    EXPECT_EQ(::poll(&p, 1, 30000), 1) << "the lock was not released";
+    EXPECT_EQ(::poll(&p, 1, test::ScaledMs(30000)), 1) << "the lock was not released";
     EXPECT_TRUE(p.revents & POLLERR);
 }
 

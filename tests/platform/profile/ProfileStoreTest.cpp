@@ -9,7 +9,7 @@
 
 #include "platform/profile/MemoryProfile.h"
 #include "platform/profile/ProfileFile.h"
-#include "tests/platform/profile/TempDir.h"
+#include "tests/support/TempDir.h"
 
 using namespace tw;
 

@@ -24,6 +24,8 @@ protected:
         static int argc = 1;
         static char name[] = "test_platform_shell_desktop";
         static char* argv[] = {name, nullptr};
+        // A GUI application, not the Qt test application's widgets one: the desktop shell
+        // sits below the widgets and links only QtGui.
         if (!QCoreApplication::instance()) new QGuiApplication(argc, argv);
     }
     void SetUp() override { ASSERT_TRUE(dir_.isValid()); }

@@ -16,9 +16,9 @@
 #include "platform/wavein/AlsaWaveIn.h"
 #include "platform/wavein/PulseWaveIn.h"
 #include "platform/wavein/WaveInFactory.h"
-#include "tests/ScopedEnv.h"
-#include "tests/platform/wavein/PulseServer.h"
 #include "tests/platform/wavein/WaveInTestSupport.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/pulse/PulseServer.h"
 
 namespace tw::wavein {
 namespace {

@@ -11,8 +11,8 @@
 #include "platform/wavein/AlsaWaveIn.h"
 #include "platform/wavein/PulseWaveIn.h"
 #include "platform/wavein/TestWaveIn.h"
-#include "tests/platform/wavein/PulseServer.h"
 #include "tests/platform/wavein/WaveInTestSupport.h"
+#include "tests/support/pulse/PulseServer.h"
 
 namespace tw::wavein {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/platform/power/LogindTestBus.h"
+#include "tests/support/logind/LogindTestBus.h"
 
 namespace tw::test {
 

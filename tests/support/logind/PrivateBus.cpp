@@ -1,4 +1,4 @@
-#include "tests/platform/power/PrivateBus.h"
+#include "tests/support/logind/PrivateBus.h"
 
 #include <sys/prctl.h>
 
@@ -14,9 +14,9 @@ namespace tw::test {
 PrivateBus::~PrivateBus() {
     if (daemon_.state() != QProcess::NotRunning) {
         daemon_.terminate();
-        if (!daemon_.waitForFinished(10000)) {
+        if (!daemon_.waitForFinished(test::ScaledMs(10000))) {
             daemon_.kill();
-            daemon_.waitForFinished(10000);
+            daemon_.waitForFinished(test::ScaledMs(10000));
         }
     }
 }
@@ -62,7 +62,7 @@ bool PrivateBus::Start(std::string& error) {
     // The daemon ends with the test process, even when that one crashes or is killed.
     daemon_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     daemon_.start();
-    if (!daemon_.waitForStarted(30000)) {
+    if (!daemon_.waitForStarted(test::ScaledMs(30000))) {
         error = "dbus-daemon did not start: " + daemon_.errorString().toStdString();
         return false;
     }

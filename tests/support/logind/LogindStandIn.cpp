@@ -1,4 +1,4 @@
-#include "tests/platform/power/LogindStandIn.h"
+#include "tests/support/logind/LogindStandIn.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -14,11 +14,13 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "platform/codec/CodecManager.h"
+#include "tests/support/Wait.h"
 
 namespace tw::test {
 
@@ -45,7 +47,11 @@ QString DecodeProblems(const QString& path);
 // (16000 is 128 kBit/s).
 std::optional<codec::FormatRecord> Mp3Record(std::uint32_t avgBytesPerSec = 16000);
 
-constexpr int kProgramDeadlineMs = 60000;
+// The bound on anything the program or a tool run for it does. kProgramDeadline goes to
+// WaitUntil, which scales it; kProgramDeadlineMs is the same already scaled (by
+// TAPEWISE_TEST_TIME_SCALE), for QProcess and QElapsedTimer.
+inline constexpr std::chrono::milliseconds kProgramDeadline{60000};
+inline const int kProgramDeadlineMs = ScaledMs(static_cast<int>(kProgramDeadline.count()));
 
 class ProgramRunFixture : public ::testing::Test {
 protected:

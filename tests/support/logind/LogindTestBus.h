@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "tests/platform/power/LogindStandIn.h"
-#include "tests/platform/power/PrivateBus.h"
+#include "tests/support/logind/LogindStandIn.h"
+#include "tests/support/logind/PrivateBus.h"
 
 namespace tw::test {
 

@@ -1,4 +1,4 @@
-#include "tests/ui/ProgramRunSupport.h"
+#include "tests/support/program/ProgramRunSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +14,7 @@ bool RunTool(QProcess& tool, const QString& program, const QStringList& argument
     tool.start(program, arguments);
     if (tool.waitForFinished(kProgramDeadlineMs)) return true;
     tool.kill();
-    tool.waitForFinished(10000);
+    tool.waitForFinished(ScaledMs(10000));
     return false;
 }
 
@@ -121,14 +121,14 @@ void ProgramRunFixture::Start(const QStringList& arguments) {
     run_.setProcessEnvironment(env_);
     run_.setWorkingDirectory(dir_.path());
     run_.start(program_, arguments);
-    ASSERT_TRUE(run_.waitForStarted(10000));
+    ASSERT_TRUE(run_.waitForStarted(ScaledMs(10000)));
 }
 
 int ProgramRunFixture::Finish(int deadlineMs) {
     const bool ended = run_.waitForFinished(deadlineMs);
     if (!ended) {
         run_.kill();
-        run_.waitForFinished(10000);
+        run_.waitForFinished(ScaledMs(10000));
     }
     stderr_ = QString::fromUtf8(run_.readAllStandardError());
     if (!ended) return -1;

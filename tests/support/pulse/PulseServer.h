@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/ScopedEnv.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace tw::wavein::testing {
 

@@ -1,4 +1,4 @@
-#include "tests/platform/wavein/PulseServer.h"
+#include "tests/support/pulse/PulseServer.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/wavein/PulseWaveIn.h"
+#include "tests/support/Wait.h"
 
 extern char** environ;
 
@@ -84,11 +85,9 @@ PulseServer::~PulseServer() {
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         int status = 0;
-        bool ended = false;
-        for (int i = 0; i < 200 && !ended; ++i) {
-            ended = waitpid(pid_, &status, WNOHANG) == pid_;
-            if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        const bool ended =
+            test::HoldsWithin([&] { return waitpid(pid_, &status, WNOHANG) == pid_; },
+                              std::chrono::milliseconds(10000));
         if (!ended) {
             kill(pid_, SIGKILL);
             waitpid(pid_, &status, 0);
@@ -148,7 +147,8 @@ bool PulseServer::Start(const std::vector<std::string>& modules, std::string* wh
     }
     serverEnv_ = std::make_unique<test::ScopedEnv>("PULSE_SERVER", address_);
     // Generous: a loaded machine may take long to start the server.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline =
+        std::chrono::steady_clock::now() + test::ScaledDeadline(std::chrono::seconds(60));
     while (std::chrono::steady_clock::now() < deadline) {
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -164,7 +164,7 @@ bool PulseServer::Start(const std::vector<std::string>& modules, std::string* wh
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    *why = "pulseaudio did not answer within a minute: " + ReadAll(log);
+    *why = "pulseaudio did not answer within a minute (scaled): " + ReadAll(log);
     return false;
 }
 
