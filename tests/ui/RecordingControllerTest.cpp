@@ -320,7 +320,13 @@ TEST_F(RecordingControllerTest, AStopAskedTwiceNeverEndsTheNextRecording) {
         StopPress();  // after the recorder has stopped
         ASSERT_TRUE(holdUntilRecorderStops(2)) << "the recorder did not answer the second ask";
         hold(kQuietMs);
-        while (controller_->CurrentState() != State::Idle && !held.empty()) {
+        while (controller_->CurrentState() != State::Idle) {
+            if (held.empty()) {
+                // Slower than the quiet time: the next report, with a generous deadline.
+                auto m = sink_.Take(60000);
+                if (!m) break;
+                held.push_back(*m);
+            }
             const PostedMessage report = held.front();
             held.erase(held.begin());
             Deliver(report);
