@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -97,6 +98,9 @@ protected:
 };
 
 TEST_F(ProgramWindowKeys, RecordAndStopTypedTogetherThenANormalRecordingGivesItsFile) {
+    // Typed together, the Stop can still come after the capture began on a loaded machine,
+    // which leaves a short take.wav: the recording after it replaces it without a question.
+    WriteSettings("[Others]\nAskForOverwrite=0\n");
     Start({"/OFFORM", "CD quality", "/OFILE", "take.wav"});
     ASSERT_TRUE(WaitFor([&] {
         window_ = Xdotool({"search", "--onlyvisible", "--name", "^Tapewise 1"}).section('\n', 0, 0);
@@ -135,7 +139,10 @@ TEST_F(ProgramWindowKeys, RecordAndStopTypedTogetherThenANormalRecordingGivesIts
         }
         return false;
     })) << Title().toStdString()
-        << " after " << presses << " presses of Record";
+        << " after " << presses << " presses of Record; windows: " << WindowNames().toStdString()
+        << "; active: " << Xdotool({"getwindowname", Xdotool({"getactivewindow"})}).toStdString()
+        << "; files: " << QDir(dir_.path()).entryList(QDir::Files).join(", ").toStdString()
+        << "; stderr: " << QString::fromUtf8(run_.readAllStandardError()).toStdString();
     if (presses > 1) std::cout << "Record pressed " << presses << " times\n";
     // Three seconds of the real-time input.
     QElapsedTimer clock;
