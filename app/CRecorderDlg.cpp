@@ -841,10 +841,10 @@ void CRecorderDlg::HandleEngineMessage(std::uint32_t message, std::intptr_t wPar
             }
             break;
         case WM_WORKER_STARTED:
-            controller_->WorkerStarted(wParam);
+            controller_->WorkerStarted(wParam, lParam);
             break;
         case WM_WORKER_STOPPED:
-            controller_->WorkerStopped(wParam);
+            controller_->WorkerStopped(wParam, lParam);
             break;
         case WM_WORKER_PAUSED:
             controller_->WorkerPaused(lParam);

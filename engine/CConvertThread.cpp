@@ -394,13 +394,14 @@ int CConvertThread::OnStop() {
             stream_.reset();
         }
         // A stop without a start in between (the main window's stop sequence after a format
-        // service failed, say) touches no file.
+        // service failed, say) touches no file but the one made for a start it called off.
         if (outputStarted_) {
             output_->Finish(result == 0);
-        } else if (recordingStarted_) {
-            // The start failed before the file: nothing was recorded, so the empty file the
-            // main window made for it goes (only that file: never another one that took its
-            // name meanwhile).
+        } else {
+            // The start failed before the file, or never ran (a Stop pressed at once called it
+            // off): nothing was recorded, so the empty file the main window made for it goes
+            // (only that file: never another one that took its name meanwhile). Left open, it
+            // would stay locked, and the next recording would be moved to a copy's name.
             output_->DiscardPrepared();
         }
         recordingStarted_ = false;

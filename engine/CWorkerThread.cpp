@@ -92,20 +92,34 @@ void CWorkerThread::CloseSemaphores() {
     }
 }
 
-int CWorkerThread::RequestStart() {
-    if (thread_.Exists()) startRequest_.Set();
+int CWorkerThread::RequestStart(std::intptr_t requestId) {
+    if (!thread_.Exists()) return 0;
+    const sync::SingleLock lock(requestLock_);
+    startRequestId_ = requestId;
+    // A stop not run yet is called off: left behind by an earlier recording (a thread that
+    // ended before it ran it), it would end this one as soon as it started.
+    stopRequest_.Reset();
+    startRequest_.Set();
     return 0;
 }
 
-int CWorkerThread::RequestStop() {
-    if (thread_.Exists()) {
-        // A start the thread has not run yet is called off: run after the stop, it would
-        // leave the worker running when the window believes it stopped.
-        startRequest_.Reset();
-        stopRequest_.Set();
-    } else {
-        Post(WM_WORKER_STOPPED, workerId_, 0);
+int CWorkerThread::RequestStop(std::intptr_t requestId) {
+    if (!thread_.Exists()) {
+        {
+            // Answered here: nothing of it may run on a thread made later.
+            const sync::SingleLock lock(requestLock_);
+            stopRequestId_ = requestId;
+            stopRequest_.Reset();
+        }
+        Post(WM_WORKER_STOPPED, workerId_, requestId);
+        return 0;
     }
+    const sync::SingleLock lock(requestLock_);
+    stopRequestId_ = requestId;
+    // A start the thread has not run yet is called off: run after the stop, it would leave
+    // the worker running when the window believes it stopped.
+    startRequest_.Reset();
+    stopRequest_.Set();
     return 0;
 }
 
@@ -133,18 +147,30 @@ int CWorkerThread::SetBufferMode(int flag) {
 }
 
 int CWorkerThread::ExecuteStart() {
-    // Called off by a stop since the wait returned (see RequestStop).
-    if (!startRequest_.IsSet()) return 0;
-    startRequest_.Reset();
+    std::intptr_t requestId = 0;
+    {
+        const sync::SingleLock lock(requestLock_);
+        // Called off by a stop since the wait returned (see RequestStop).
+        if (!startRequest_.IsSet()) return 0;
+        startRequest_.Reset();
+        requestId = startRequestId_;
+    }
     const int r = OnStart();
-    if (r == 0) Post(WM_WORKER_STARTED, workerId_, 0);
+    if (r == 0) Post(WM_WORKER_STARTED, workerId_, requestId);
     return r;
 }
 
 int CWorkerThread::ExecuteStop() {
-    stopRequest_.Reset();
+    std::intptr_t requestId = 0;
+    {
+        const sync::SingleLock lock(requestLock_);
+        // Called off by a start since the wait returned (see RequestStart).
+        if (!stopRequest_.IsSet()) return 0;
+        stopRequest_.Reset();
+        requestId = stopRequestId_;
+    }
     const int r = OnStop();
-    if (r == 0) Post(WM_WORKER_STOPPED, workerId_, 0);
+    if (r == 0) Post(WM_WORKER_STOPPED, workerId_, requestId);
     return r;
 }
 

@@ -8,12 +8,20 @@
 // including the Execute* runners and the On* command bodies.
 //
 // Commands: Request* sets a manual-reset request event (a second request before the thread
-// ran the first merges with it; a stop request calls off a start the thread has not run yet,
-// so the two never run in the opposite order of their requests). The derived WorkLoop waits
-// on the events it serves and calls ExecuteStart / ExecuteStop / ExecutePause, which reset
-// the request, run the command body and post WM_WORKER_STARTED / WM_WORKER_STOPPED on
-// success and WM_WORKER_PAUSED(r) always. RequestStop without a thread posts
-// WM_WORKER_STOPPED(workerId, 0) at once.
+// ran the first merges with it; a start and a stop each call off the other when the thread
+// has not run it yet, so the two never run in the opposite order of their requests and the
+// worker ends up doing what was asked last). The derived WorkLoop waits on the events it
+// serves and calls ExecuteStart / ExecuteStop / ExecutePause, which reset the request, run the
+// command body and post WM_WORKER_STARTED / WM_WORKER_STOPPED on success and
+// WM_WORKER_PAUSED(r) always. RequestStop without a thread posts WM_WORKER_STOPPED at once.
+//
+// Request ids: RequestStart and RequestStop take a number the caller chooses, and the report
+// of the command carries, as its lParam, the id of the latest request of that kind made before
+// the command ran (merged requests report the last one). The request and the reset of its
+// event are one step under a lock, so a report with the id of the latest request means the
+// command ran after that request, and once it is posted nothing of that request is left
+// pending. A caller that asks again (a second Stop press) can thus tell the report of its last
+// request from a late answer to an earlier one, which belongs to a recording already over.
 //
 // Semaphores: the first worker to Start creates the ring's freeSlots and filledSlots (count
 // 0, maximum bufferCount); a second worker shares them; the last one to Stop closes them, so
@@ -32,6 +40,7 @@
 #include "engine/MessageSink.h"
 #include "platform/prompt/MessageBoxes.h"
 #include "platform/sync/Event.h"
+#include "platform/sync/Mutex.h"
 #include "platform/sync/Semaphore.h"
 #include "platform/sync/Thread.h"
 #include "platform/wavein/WaveIn.h"
@@ -56,8 +65,9 @@ public:
     // the last worker holding them, then ReleaseWork. Harmless without a thread. Returns 0.
     int Stop();
 
-    int RequestStart();
-    int RequestStop();
+    // `requestId`: handed back as the lParam of the command's report (see above).
+    int RequestStart(std::intptr_t requestId = 0);
+    int RequestStop(std::intptr_t requestId = 0);
     int RequestPause();
 
     // 0 normal, 1 above normal, 2 highest (nice 0, -5, -10; a refused raise is ignored).
@@ -128,6 +138,13 @@ protected:
     std::int32_t holdCount_ = 0;
 
 private:
+    // Guards the start and stop requests' events together with their ids: taken by Request*
+    // (main window's thread) and by ExecuteStart/ExecuteStop (worker) around the event's set
+    // or reset and the id's write or read.
+    sync::Mutex requestLock_;
+    std::intptr_t startRequestId_ = 0;  // under requestLock_
+    std::intptr_t stopRequestId_ = 0;   // under requestLock_
+
     sync::Thread thread_;  // main window's thread only
     std::atomic<int> priority_{0};
     bool holdsSemaphores_ = false;  // main window's thread only

@@ -10,8 +10,8 @@ inline constexpr std::uint32_t kWmUser = 1024;
 
 inline constexpr std::uint32_t WM_ENGINE_ERROR = kWmUser + 1;    // 0, 0
 inline constexpr std::uint32_t WM_AUTO_RECORD = kWmUser + 2;     // 0, 0
-inline constexpr std::uint32_t WM_WORKER_STARTED = kWmUser + 3;  // workerId, 0
-inline constexpr std::uint32_t WM_WORKER_STOPPED = kWmUser + 4;  // workerId, 0
+inline constexpr std::uint32_t WM_WORKER_STARTED = kWmUser + 3;  // workerId, request id
+inline constexpr std::uint32_t WM_WORKER_STOPPED = kWmUser + 4;  // workerId, request id
 inline constexpr std::uint32_t WM_WORKER_PAUSED = kWmUser + 5;   // workerId, 1 / 0 / -1
 inline constexpr std::uint32_t WM_REC_POSITION = kWmUser + 10;   // next ring index, 0
 inline constexpr std::uint32_t WM_CONV_PROGRESS = kWmUser + 20;  // next ring index, ms

@@ -123,7 +123,8 @@ bool RecordingController::Record(RingSize size,
     recorder_.SetupHeaders();
     state_ = State::Starting;
     busy_ = true;
-    converter_.Worker().RequestStart();
+    converterStartId_ = NewRequestId();
+    converter_.Worker().RequestStart(converterStartId_);
     return true;
 }
 
@@ -131,9 +132,18 @@ void RecordingController::Pause() {
     if (state_ == State::Recording || state_ == State::Paused) recorder_.RequestPause();
 }
 
+std::intptr_t RecordingController::NewRequestId() {
+    if (lastRequestId_ == std::numeric_limits<std::intptr_t>::max()) lastRequestId_ = 0;
+    return ++lastRequestId_;
+}
+
 void RecordingController::BeginStop() {
     listener_.StopBegun();
-    recorder_.RequestStop();
+    // A start asked for is answered no more; each ask of the recorder replaces the one before.
+    converterStartId_ = 0;
+    recorderStartId_ = 0;
+    recorderStopId_ = NewRequestId();
+    recorder_.RequestStop(recorderStopId_);
 }
 
 void RecordingController::StopPress(RingSize size) {
@@ -184,8 +194,7 @@ void RecordingController::EngineError(bool endRun) {
     switch (state_) {
         case State::Stopping:
             // A failure met on the way to a stop (a device that does not close): the stop
-            // under way ends the recording. Asking the recorder once more would bring a second
-            // stop report, late enough to end the next recording as soon as it starts.
+            // under way ends the recording; the recorder is not asked again.
             if (endRun) state_ = State::Exiting;
             return;
         case State::Exiting:
@@ -205,27 +214,39 @@ void RecordingController::EngineError(bool endRun) {
 
 // ---- Reports -------------------------------------------------------------------------------
 
-void RecordingController::WorkerStarted(std::intptr_t workerId) {
+void RecordingController::WorkerStarted(std::intptr_t workerId, std::intptr_t requestId) {
     if (workerId == kConvertWorkerId) {
         // A stop asked for during the start: the recorder is not started, and its stop
         // report (asked for with the stop) takes the converter down again.
-        if (state_ != State::Starting) return;
+        if (state_ != State::Starting || requestId != converterStartId_) return;
+        converterStartId_ = 0;
         startClock_ = clockMs_();
         state_ = State::PreRecording;
-        recorder_.RequestStart();
+        recorderStartId_ = NewRequestId();
+        recorder_.RequestStart(recorderStartId_);
     } else if (workerId == kRecordWorkerId) {
-        if (state_ != State::PreRecording) return;
+        if (state_ != State::PreRecording || requestId != recorderStartId_) return;
+        recorderStartId_ = 0;
         state_ = State::Recording;
         listener_.RecordingStarted();
     }
 }
 
-void RecordingController::WorkerStopped(std::intptr_t workerId) {
+void RecordingController::WorkerStopped(std::intptr_t workerId, std::intptr_t requestId) {
     if (workerId == kRecordWorkerId) {
-        converter_.Worker().RequestStop();
+        // Only the answer to the latest ask; an earlier one is superseded by it.
+        if (requestId != recorderStopId_ || requestId == 0) return;
+        recorderStopId_ = 0;
+        converterStopId_ = NewRequestId();
+        converter_.Worker().RequestStop(converterStopId_);
         return;
     }
     if (workerId != kConvertWorkerId || state_ == State::Ended) return;
+    if (requestId != converterStopId_ || requestId == 0) return;
+    converterStopId_ = 0;
+    // The recorder was asked again meanwhile: its answer stops the converter once more, and
+    // only then are both idle.
+    if (recorderStopId_ != 0) return;
     busy_ = false;
     listener_.RecordingEnded();
     if (state_ == State::CountingDown) return;  // the countdown decides what follows

@@ -17,8 +17,11 @@
 //                                                        converter has stopped
 // A stop asked for before the capture runs is never followed by a start of the recorder, and
 // Record does nothing until the last recording has ended: Idle means both workers are idle
-// and no device or file is open. The period counts recorded time only: it runs from the
-// conversion worker's start, stands still while paused, and is checked once per tick.
+// and no device or file is open. Every request to a worker carries a new request id, and only
+// the report of the latest request of its kind counts: the recorder is asked again at each
+// Stop press, and an answer to an earlier ask, late or twice, would otherwise take the next
+// recording's converter down as soon as it started. The period counts recorded time only: it runs
+// from the conversion worker's start, stands still while paused, and is checked once per tick.
 //
 // User-interface thread only; `ring`, `recorder`, `converter` and `listener` must outlive it.
 
@@ -127,9 +130,9 @@ public:
     // the run ends after the stop.
     void EngineError(bool endRun);
 
-    // The workers' reports.
-    void WorkerStarted(std::intptr_t workerId);
-    void WorkerStopped(std::intptr_t workerId);
+    // The workers' reports: WM_WORKER_STARTED / WM_WORKER_STOPPED(workerId, requestId).
+    void WorkerStarted(std::intptr_t workerId, std::intptr_t requestId);
+    void WorkerStopped(std::intptr_t workerId, std::intptr_t requestId);
     void WorkerPaused(std::intptr_t result);
 
     // The command-line period (seconds; 0 none) and the automatic exit after it (0 none,
@@ -148,6 +151,7 @@ public:
 
 private:
     void BeginStop();
+    std::intptr_t NewRequestId();
     int AllocateRing(RingSize size);
     void FreeRing();
 
@@ -168,6 +172,13 @@ private:
     std::int32_t periodSeconds_ = 0;
     int autoExit_ = 0;
     bool busy_ = false;  // from Record's start request to the converter's stop report
+    // The id of the last request made (ids are never 0), and of each request whose report
+    // is awaited (0: none).
+    std::intptr_t lastRequestId_ = 0;
+    std::intptr_t converterStartId_ = 0;
+    std::intptr_t recorderStartId_ = 0;
+    std::intptr_t recorderStopId_ = 0;
+    std::intptr_t converterStopId_ = 0;
 };
 
 }  // namespace tw

@@ -645,6 +645,25 @@ TEST_F(StartFailure, StreamThatCannotOpenIsReportedAndTheStopStillCompletes) {
     EXPECT_EQ(test::ReadAll(FilePath()), (std::vector<std::uint8_t>{7, 7, 7}));
 }
 
+// Stop pressed right after Record, before the conversion thread ran its start: the start is
+// called off, and the empty file made for the recording goes with it (kept open, it would stay
+// locked and send the next recording to a copy's name).
+TEST_F(StartFailure, AStartCalledOffByTheStopRemovesTheFileMadeForIt) {
+    Make(RigOptions{});
+    filePath_ = dir_.File("called-off.wav");
+    files::File prepared;
+    ASSERT_EQ(prepared.CreateExclusive(FilePath()), 0);
+    converter_->SetOutputFile(FilePath(), std::move(prepared));
+    converter_->RequestStop();  // the start was asked for and called off
+    ASSERT_TRUE(PumpUntil([](const PostedMessage& m) {
+        return m.message == WM_WORKER_STOPPED && m.wParam == kConvertWorkerId;
+    }));
+    EXPECT_EQ(Count(WM_WORKER_STARTED), 0u);
+    EXPECT_FALSE(test::FileExists(FilePath())) << "the empty file made for it is left behind";
+    EXPECT_EQ(converter_->GetState(), CConvertThread::kStateIdle);
+    EXPECT_EQ(boxes_.Count(), 0u);
+}
+
 TEST_F(StartFailure, FileThatCannotBeCreatedIsReportedUnderOutFileOpen) {
     Make(RigOptions{});
     filePath_ = dir_.File("missing/take.wav");

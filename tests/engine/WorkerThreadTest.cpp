@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <vector>
 
 #include "engine/CWorkerThread.h"
 #include "engine/EngineMessages.h"
@@ -92,6 +93,92 @@ TEST_F(WorkerThread, CommandsPostTheirCompletionsAndRepeatedRequestsMerge) {
     EXPECT_FALSE(worker.HasThread());
     worker.RequestStop();
     EXPECT_TRUE(sink_.WaitFor(WM_WORKER_STOPPED, 0, 2)) << "stopped again: answered at once";
+}
+
+// Serves what was asked for in batches: each opening of its gate runs every request pending
+// then, and closes the gate again first, so the requests for the next batch pile up. The end
+// of a batch is posted as WM_CONV_PROGRESS(0, 0).
+class BatchWorker final : public CWorkerThread {
+public:
+    explicit BatchWorker(CBufferRing* ring) : CWorkerThread(ring) { workerId_ = 2; }
+    ~BatchWorker() override { Stop(); }
+
+    sync::Event gate;
+    std::atomic<int> starts{0}, stops{0};
+
+protected:
+    int WorkLoop() override {
+        for (;;) {
+            sync::WaitForAny({&quitRequest_, &gate});
+            if (quitRequest_.IsSet()) return 0;
+            gate.Reset();
+            for (;;) {
+                const int r = sync::WaitForAny({&startRequest_, &stopRequest_}, 0);
+                if (r == 0) {
+                    ExecuteStart();
+                } else if (r == 1) {
+                    ExecuteStop();
+                } else {
+                    break;
+                }
+            }
+            Post(WM_CONV_PROGRESS, 0, 0);
+        }
+    }
+    int OnStart() override { return ++starts, 0; }
+    int OnStop() override { return ++stops, 0; }
+};
+
+// A report carries the id of the latest request of its kind made before the command ran, and
+// a later start or stop calls off the other when it has not run, even one left behind by a
+// thread that ended before it ran it.
+TEST_F(WorkerThread, ReportsCarryTheLatestRequestsIdAndTheLastRequestWins) {
+    BatchWorker worker(&ring_);
+    worker.SetOwner(&sink_, nullptr);
+    ASSERT_EQ(worker.Start(), 0);
+    // The next batch; only the report `message` with `id` may come of it.
+    auto expectOnly = [&](std::uint32_t message, std::intptr_t id) {
+        worker.gate.Set();
+        std::vector<PostedMessage> before;
+        const auto m = sink_.WaitFor(message, kWaitMs, 2, &before);
+        ASSERT_TRUE(m) << EngineMessageName(message) << " " << id;
+        EXPECT_EQ(m->lParam, id) << EngineMessageName(message);
+        ASSERT_TRUE(sink_.WaitFor(WM_CONV_PROGRESS, kWaitMs, 0, &before)) << "the batch's end";
+        for (const PostedMessage& other : before)
+            ADD_FAILURE() << EngineMessageName(other.message) << " " << other.lParam << " in the "
+                          << "batch of " << EngineMessageName(message) << " " << id;
+    };
+
+    worker.RequestStop(5);
+    worker.RequestStop(7);
+    ASSERT_NO_FATAL_FAILURE(expectOnly(WM_WORKER_STOPPED, 7));  // merged: the latest id
+    worker.RequestStop(8);  // asked again after it ran: answered again
+    ASSERT_NO_FATAL_FAILURE(expectOnly(WM_WORKER_STOPPED, 8));
+    EXPECT_EQ(worker.stops.load(), 2);
+
+    worker.RequestStop(9);
+    worker.RequestStart(10);
+    ASSERT_NO_FATAL_FAILURE(expectOnly(WM_WORKER_STARTED, 10));
+    EXPECT_EQ(worker.stops.load(), 2) << "the stop asked for before the start ran";
+
+    worker.RequestStart(11);
+    worker.RequestStop(12);
+    ASSERT_NO_FATAL_FAILURE(expectOnly(WM_WORKER_STOPPED, 12));
+    EXPECT_EQ(worker.starts.load(), 1) << "the start asked for before the stop ran";
+
+    // A stop the thread never ran stays asked for, and a start on the next thread calls it off.
+    worker.RequestStop(13);
+    worker.Stop();
+    ASSERT_EQ(worker.Start(), 0);
+    worker.RequestStart(14);
+    ASSERT_NO_FATAL_FAILURE(expectOnly(WM_WORKER_STARTED, 14));
+    EXPECT_EQ(worker.stops.load(), 3);
+
+    worker.Stop();
+    worker.RequestStop(15);  // no thread: answered at once, with its id
+    const auto messages = sink_.Drain();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], (PostedMessage{WM_WORKER_STOPPED, 2, 15}));
 }
 
 TEST_F(WorkerThread, StartNeedsTheRingsHeaders) {

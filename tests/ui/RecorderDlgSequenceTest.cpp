@@ -181,6 +181,12 @@ TEST_F(RecorderDlgSequence, RandomPressesNeverLoseOrSpliceARecording) {
     std::set<std::string> files;
     std::set<std::string> gappy;
     std::string current;
+    // Since the last Record that started: a recording ends only after a Stop.
+    bool stopPressed = true;
+    auto pressStop = [&] {
+        stopPressed = true;
+        dlg.OnStopButton();
+    };
     auto brOn = [&] {
         return qobject_cast<CBitmapButtonPlus*>(dlg.Control(Dlg::kIdBufferMode))->GetCheck() != 0;
     };
@@ -211,6 +217,8 @@ TEST_F(RecorderDlgSequence, RandomPressesNeverLoseOrSpliceARecording) {
                 // Each recording a file of its own, so no overwrite question comes.
                 if (before == State::Idle) current = "take" + std::to_string(step) + ".wav";
                 SetNameAndRecord(dlg, Path(current), before, recordings);
+                if (before == State::Idle && dlg.Controller().CurrentState() != State::Idle)
+                    stopPressed = false;
                 if (brOn()) gappy.insert(current);
                 break;
             case 3:
@@ -219,7 +227,7 @@ TEST_F(RecorderDlgSequence, RandomPressesNeverLoseOrSpliceARecording) {
                 break;
             case 5:
             case 6:
-                dlg.OnStopButton();
+                pressStop();
                 break;
             case 7:
                 qobject_cast<CBitmapButtonPlus*>(dlg.Control(Dlg::kIdBufferMode))->click();
@@ -233,7 +241,7 @@ TEST_F(RecorderDlgSequence, RandomPressesNeverLoseOrSpliceARecording) {
                 }
                 break;
             default:
-                dlg.OnStopButton();
+                pressStop();
                 finishIdle();
                 break;
         }
@@ -241,12 +249,13 @@ TEST_F(RecorderDlgSequence, RandomPressesNeverLoseOrSpliceARecording) {
         // The unpaced input fills a disk quickly: a long recording is stopped.
         if (dlg.Converter().BytesWritten() > (32u << 20) && dlg.Controller().Active() &&
             !dlg.Stopping())
-            dlg.OnStopButton();
+            pressStop();
         if (dlg.StopPresses() >= 2) gappy.insert(current);
         // The controller and the workers agree.
         const State now = dlg.Controller().CurrentState();
         if (now == State::Idle) {
             EXPECT_EQ(dlg.Converter().StreamState(), 0);
+            EXPECT_TRUE(stopPressed) << current << ": the recording ended without a Stop";
         }
         EXPECT_FALSE(dlg.ExitRequested());
     }

@@ -794,13 +794,21 @@ TEST_F(RecorderDlgBusyTest, StopPressedAgainWhileConvertingDropsTheBacklog) {
     // the file holds what was converted before the presses, and is complete
     EXPECT_GT(ProbeDurationSeconds(Path("busy.mp3")), 0.5);
 
-    // Record resets the count and the buffer mode
+    // Record resets the count and the buffer mode, and records: no answer to the two presses
+    // ends it
     Click(Dlg::kIdRecord);
     EXPECT_EQ(dlg.StopPresses(), 0);
     EXPECT_EQ(dlg.Recorder().BufferMode(), 0);
     EXPECT_EQ(dlg.Converter().Worker().BufferMode(), 0);
+    ASSERT_TRUE(WaitUntil([&] {
+        return dlg.Controller().CurrentState() == RecordingController::State::Recording &&
+               dlg.Converter().BytesWritten() > 0;
+    })) << "state "
+        << Text(Dlg::kIdState).toStdString();
+    EXPECT_TRUE(dlg.Controller().Active());
     dlg.OnStopButton();
     ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }, "the stop to finish"));
+    EXPECT_GT(ProbeDurationSeconds(Path("busy.mp3")), 0.0);
 }
 
 TEST_F(RecorderDlgBusyTest, FourStopPressesWhileConvertingRebuildTheEngine) {

@@ -12,9 +12,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <random>
@@ -123,31 +125,40 @@ protected:
                 deadline - std::chrono::steady_clock::now());
             auto m = sink_.Take(static_cast<std::uint32_t>(std::max<long long>(0, left.count())));
             if (!m) return;
-            const int endedBefore = listener_.ended;
-            const int startedBefore = listener_.started;
-            switch (m->message) {
-                case WM_WORKER_STARTED:
-                    controller_->WorkerStarted(m->wParam);
-                    break;
-                case WM_WORKER_STOPPED:
-                    controller_->WorkerStopped(m->wParam);
-                    break;
-                case WM_WORKER_PAUSED:
-                    controller_->WorkerPaused(m->lParam);
-                    break;
-                case WM_ENGINE_ERROR:
-                    ++failures_;
-                    controller_->EngineError(false);
-                    break;
-                default:
-                    break;
-            }
-            // The recorder's count stays readable until its next start.
-            if (listener_.started != startedBefore && bufferMode_ != 0) gappy_.insert(current_);
-            if (listener_.ended != endedBefore) {
-                if (paced_ && recorder_->LostPieces() > 0) lossy_.insert(current_);
-                written_[current_] = converter_->BytesWritten();
-            }
+            Deliver(*m);
+            // Stopped the moment the controller turns idle: a Record then comes before any
+            // report still queued.
+            if (stopAtIdle_ && controller_->CurrentState() == State::Idle) return;
+        }
+    }
+    // One report to the controller, as the window hands it on.
+    void Deliver(const PostedMessage& m) {
+        const int endedBefore = listener_.ended;
+        const int startedBefore = listener_.started;
+        switch (m.message) {
+            case WM_WORKER_STARTED:
+                controller_->WorkerStarted(m.wParam, m.lParam);
+                break;
+            case WM_WORKER_STOPPED:
+                controller_->WorkerStopped(m.wParam, m.lParam);
+                break;
+            case WM_WORKER_PAUSED:
+                controller_->WorkerPaused(m.lParam);
+                break;
+            case WM_ENGINE_ERROR:
+                ++failures_;
+                stopAsked_ = true;
+                controller_->EngineError(false);
+                break;
+            default:
+                break;
+        }
+        // The recorder's count stays readable until its next start.
+        if (listener_.started != startedBefore && bufferMode_ != 0) gappy_.insert(current_);
+        if (listener_.ended != endedBefore) {
+            EXPECT_TRUE(stopAsked_) << current_ << ": the recording ended without a stop";
+            if (paced_ && recorder_->LostPieces() > 0) lossy_.insert(current_);
+            written_[current_] = converter_->BytesWritten();
         }
     }
     // Until the controller is in `state` (the workers' reports handed on meanwhile).
@@ -162,8 +173,19 @@ protected:
             std::chrono::milliseconds(60000));
     }
     bool Record(const std::string& name) {
-        return controller_->Record(
+        const bool started = controller_->Record(
             size_, [&]() -> std::optional<std::string> { return (dir_ / name).string(); });
+        if (started) stopAsked_ = false;
+        return started;
+    }
+    // Until the recording under way has written `bytes` (reports handed on meanwhile).
+    bool WaitUntilWritten(std::uint64_t bytes) {
+        for (int i = 0; i < 600 && converter_->BytesWritten() < bytes; ++i) Pump(100);
+        return converter_->BytesWritten() >= bytes;
+    }
+    void StopPress() {
+        stopAsked_ = true;
+        controller_->StopPress(size_);
     }
     int OpenDevices() const {
         return static_cast<int>(control_->Calls(WaveInCall::Open) -
@@ -195,6 +217,8 @@ protected:
     std::set<std::string> gappy_;  // recordings that ran in pre-record mode at some time
     std::set<std::string> lossy_;  // recordings that lost pieces (a stalled machine)
     std::map<std::string, std::uint64_t> written_;  // bytes of each recording at its end
+    bool stopAsked_ = true;    // since the last Record: a Stop, the period, a failure or Exit
+    bool stopAtIdle_ = false;  // Pump returns as soon as the controller is idle
 };
 
 TEST_F(RecordingControllerTest, StopDuringTheStartNeverStartsTheRecorder) {
@@ -202,7 +226,7 @@ TEST_F(RecordingControllerTest, StopDuringTheStartNeverStartsTheRecorder) {
     for (int round = 0; round < 20; ++round) {
         ASSERT_TRUE(Record("t" + std::to_string(round) + ".wav"));
         EXPECT_FALSE(Record("again.wav")) << "Record during the start";
-        controller_->StopPress(size_);
+        StopPress();
         ASSERT_TRUE(PumpUntil(State::Idle))
             << RecordingController::StateName(controller_->CurrentState());
         Pump(50);  // a late report would show here
@@ -215,12 +239,123 @@ TEST_F(RecordingControllerTest, StopDuringTheStartNeverStartsTheRecorder) {
     ASSERT_TRUE(Record("whole.wav"));
     ASSERT_TRUE(PumpUntil(State::Recording));
     Pump(300);
-    controller_->StopPress(size_);
+    StopPress();
     ASSERT_TRUE(PumpUntil(State::Idle));
     const auto data = WaveData((dir_ / "whole.wav").string());
     EXPECT_GT(data.size(), 0u);
     for (std::size_t i = 0; i < data.size(); ++i)
         ASSERT_EQ(data[i], wavein::CounterByte(i)) << "byte " << i;
+    EXPECT_EQ(boxes_.Count(), 0u);
+}
+
+// A stop asked for twice (Stop pressed again, or pressed after a failure or the period began
+// the stop) makes the recorder answer twice. Its reports are held back and handed on one at a
+// time, each once the workers have gone quiet, and Record is pressed the moment the controller
+// is idle, before anything still queued: the next recording must run and be whole, not end
+// at once on an answer that belongs to the last one.
+TEST_F(RecordingControllerTest, AStopAskedTwiceNeverEndsTheNextRecording) {
+    struct Row {
+        const char* what;
+        bool recording;  // a recording runs when the first stop comes
+        std::function<void()> firstStop;
+    };
+    const std::vector<Row> rows = {
+        {"Stop pressed twice", true, [&] { StopPress(); }},
+        {"a failure, then Stop", true,
+         [&] {
+             stopAsked_ = true;
+             controller_->EngineError(false);
+         }},
+        {"the period, then Stop", true,
+         [&] {
+             stopAsked_ = true;
+             controller_->SetPeriod(1, 0);
+             clockMs_ += 5000;
+             controller_->Tick();
+             controller_->SetPeriod(0, 0);
+         }},
+        {"Stop pressed twice while idle", false, [&] { StopPress(); }},
+    };
+    Make("counter,speed=20");
+    constexpr std::uint32_t kQuietMs = 300;
+    std::vector<PostedMessage> held;
+    // Keeps what the workers post until they are quiet for `quietMs`.
+    auto hold = [&](std::uint32_t quietMs) {
+        while (auto m = sink_.Take(quietMs)) held.push_back(*m);
+    };
+    auto recorderStops = [&] {
+        return std::count_if(held.begin(), held.end(), [](const PostedMessage& m) {
+            return m.message == WM_WORKER_STOPPED && m.wParam == kRecordWorkerId;
+        });
+    };
+    // Until `count` stop reports of the recorder are held (a generous deadline).
+    auto holdUntilRecorderStops = [&](std::ptrdiff_t count) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (recorderStops() < count && std::chrono::steady_clock::now() < deadline) {
+            if (auto m = sink_.Take(100)) held.push_back(*m);
+        }
+        return recorderStops() >= count;
+    };
+    int round = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string tag = "r" + std::to_string(round++);
+        if (row.recording) {
+            ASSERT_TRUE(Record(tag + "-first.wav"));
+            current_ = tag + "-first.wav";
+            ASSERT_TRUE(PumpUntil(State::Recording));
+            Pump(300);
+        }
+        held.clear();
+        row.firstStop();
+        ASSERT_TRUE(holdUntilRecorderStops(1)) << "the recorder did not answer the stop";
+        StopPress();  // after the recorder has stopped
+        ASSERT_TRUE(holdUntilRecorderStops(2)) << "the recorder did not answer the second ask";
+        hold(kQuietMs);
+        while (controller_->CurrentState() != State::Idle) {
+            if (held.empty()) {
+                // Slower than the quiet time: the next report, with a generous deadline.
+                auto m = sink_.Take(60000);
+                if (!m) break;
+                held.push_back(*m);
+            }
+            const PostedMessage report = held.front();
+            held.erase(held.begin());
+            Deliver(report);
+            // A worker's report may lead to a request, whose answer is held in turn.
+            if (report.message == WM_WORKER_STARTED || report.message == WM_WORKER_STOPPED)
+                hold(kQuietMs);
+        }
+        ASSERT_EQ(controller_->CurrentState(), State::Idle) << "the stop never completed";
+        // Record at once, as the window would on a press queued before the reports left.
+        const std::string next = tag + "-next.wav";
+        ASSERT_TRUE(controller_->Record(size_, [&]() -> std::optional<std::string> {
+            // The window sets the buffer mode from its BR button at each Record; a second
+            // press while converting left pre-record mode on.
+            recorder_->SetBufferMode(0);
+            converter_->Worker().SetBufferMode(0);
+            return (dir_ / next).string();
+        }));
+        stopAsked_ = false;
+        current_ = next;
+        for (const PostedMessage& m : held) Deliver(m);
+        held.clear();
+        for (int i = 0; i < 600; ++i) {
+            const State state = controller_->CurrentState();
+            if (state == State::Recording || state == State::Idle) break;
+            Pump(100);
+        }
+        ASSERT_EQ(controller_->CurrentState(), State::Recording)
+            << "the next recording ended as soon as it started";
+        ASSERT_TRUE(WaitUntilWritten(16000)) << "the next recording writes nothing";
+        StopPress();
+        ASSERT_TRUE(PumpUntil(State::Idle));
+        ExpectIdleMeansIdle();
+        const auto data = WaveData((dir_ / next).string());
+        EXPECT_GE(data.size(), 16000u);
+        EXPECT_EQ(CounterStreamProblem(data, false), "") << next;
+    }
+    EXPECT_EQ(failures_, 0);
     EXPECT_EQ(boxes_.Count(), 0u);
 }
 
@@ -266,7 +401,7 @@ TEST_F(RecordingControllerTest, ARingTheRecorderRefusesIsReportedAndNothingRecor
     EXPECT_TRUE(controller_->EngineReady());
     ASSERT_TRUE(PumpUntil(State::Recording));
     Pump(200);
-    controller_->StopPress(size_);
+    StopPress();
     ASSERT_TRUE(PumpUntil(State::Idle));
     const auto data = WaveData((dir_ / "after.wav").string());
     EXPECT_GT(data.size(), 0u);
@@ -297,6 +432,26 @@ TEST_F(RecordingControllerTest, RandomSequencesKeepEveryRecordingWhole) {
     std::string& current = current_;
     int startedBefore = 0;
     bool exited = false;
+    auto startRecording = [&](const std::string& name) {
+        current = name;
+        periodOn = random() % 3 == 0;
+        controller_->SetPeriod(periodOn ? kPeriod : 0, 0);
+        if (random() % 8 == 0) {
+            control_->Fail(WaveInCall::Open, wavein::MMSYSERR_ALLOCATED);
+            faultArmed = true;
+        }
+        ASSERT_TRUE(Record(current));
+        if (bufferMode_ != 0) gappy_.insert(current);
+        attempted.insert(current);
+        unpausedMs = 0;
+        startedBefore = listener_.started;
+    };
+    auto pressStop = [&] {
+        StopPress();
+        // The second press while busy drops the backlog: pre-record mode.
+        if (controller_->StopPresses() >= 2) gappy_.insert(current);
+        if (controller_->StopPresses() == 2) bufferMode_ = 1;
+    };
     for (int step = 0; step < steps && !HasFatalFailure() && !exited; ++step) {
         const State before = controller_->CurrentState();
         const int action = static_cast<int>(random() % 12);
@@ -304,18 +459,7 @@ TEST_F(RecordingControllerTest, RandomSequencesKeepEveryRecordingWhole) {
             case 0:
             case 1: {
                 if (before == State::Idle) {
-                    current = "take" + std::to_string(step) + ".wav";
-                    periodOn = random() % 3 == 0;
-                    controller_->SetPeriod(periodOn ? kPeriod : 0, 0);
-                    if (random() % 8 == 0) {
-                        control_->Fail(WaveInCall::Open, wavein::MMSYSERR_ALLOCATED);
-                        faultArmed = true;
-                    }
-                    ASSERT_TRUE(Record(current));
-                    if (bufferMode_ != 0) gappy_.insert(current);
-                    attempted.insert(current);
-                    unpausedMs = 0;
-                    startedBefore = listener_.started;
+                    ASSERT_NO_FATAL_FAILURE(startRecording("take" + std::to_string(step) + ".wav"));
                 } else {
                     EXPECT_FALSE(Record("refused" + std::to_string(step) + ".wav"));
                 }
@@ -326,10 +470,27 @@ TEST_F(RecordingControllerTest, RandomSequencesKeepEveryRecordingWhole) {
                 controller_->Pause();
                 break;
             case 4:
-                controller_->StopPress(size_);
-                // The second press while busy drops the backlog: pre-record mode.
-                if (controller_->StopPresses() >= 2) gappy_.insert(current);
-                if (controller_->StopPresses() == 2) bufferMode_ = 1;
+                pressStop();
+                break;
+            case 11:
+                // Stop twice in a row, then Record the moment the controller is idle, before
+                // any report still on its way is handed on.
+                if (!controller_->Active()) break;
+                pressStop();
+                Pump(random() % 3 == 0 ? 0 : static_cast<std::uint32_t>(random() % 20));
+                pressStop();
+                stopAtIdle_ = true;
+                {
+                    const bool idle = PumpUntil(State::Idle);
+                    stopAtIdle_ = false;
+                    ASSERT_TRUE(idle)
+                        << RecordingController::StateName(controller_->CurrentState());
+                }
+                if (faultArmed) {
+                    control_->Clear();
+                    faultArmed = false;
+                }
+                ASSERT_NO_FATAL_FAILURE(startRecording("take" + std::to_string(step) + ".wav"));
                 break;
             case 5: {
                 bufferMode_ = static_cast<int>(random() % 2);
@@ -352,6 +513,7 @@ TEST_F(RecordingControllerTest, RandomSequencesKeepEveryRecordingWhole) {
                 const int periodsBefore = listener_.periodsEnded;
                 controller_->Tick();
                 if (listener_.periodsEnded != periodsBefore) {
+                    stopAsked_ = true;
                     EXPECT_TRUE(periodOn);
                     // "more than two whole seconds", on the first tick that sees it
                     EXPECT_GE(unpausedMs, (kPeriod + 1) * 1000);
@@ -367,6 +529,7 @@ TEST_F(RecordingControllerTest, RandomSequencesKeepEveryRecordingWhole) {
             case 10:
                 // The Exit button or a termination signal, once, near the end of the run.
                 if (step >= steps - steps / 10) {
+                    stopAsked_ = true;
                     controller_->ExitAttempt();
                     EXPECT_TRUE(controller_->ExitRequested());
                     EXPECT_FALSE(Record("after-exit.wav"));
@@ -384,7 +547,7 @@ TEST_F(RecordingControllerTest, RandomSequencesKeepEveryRecordingWhole) {
         // The unpaced input fills a disk quickly: a long recording is stopped.
         if (converter_->BytesWritten() > kMaxFileBytes && !controller_->Stopping() &&
             controller_->Active()) {
-            controller_->StopPress(size_);
+            StopPress();
             if (controller_->StopPresses() >= 2) gappy_.insert(current);
         }
         const State now = controller_->CurrentState();
@@ -407,7 +570,7 @@ TEST_F(RecordingControllerTest, RandomSequencesKeepEveryRecordingWhole) {
         }
     }
     if (!exited) {
-        controller_->StopPress(size_);
+        StopPress();
         ASSERT_TRUE(PumpUntil(State::Idle));
         ExpectIdleMeansIdle();
     }
