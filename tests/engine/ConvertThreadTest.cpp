@@ -655,9 +655,11 @@ TEST_F(StartFailure, AStartCalledOffByTheStopRemovesTheFileMadeForIt) {
     ASSERT_EQ(prepared.CreateExclusive(FilePath()), 0);
     converter_->SetOutputFile(FilePath(), std::move(prepared));
     converter_->RequestStop();  // the start was asked for and called off
-    ASSERT_TRUE(PumpUntil([](const PostedMessage& m) {
-        return m.message == WM_WORKER_STOPPED && m.wParam == kConvertWorkerId;
-    }));
+    ASSERT_TRUE(PumpUntil(
+        [](const PostedMessage& m) {
+            return m.message == WM_WORKER_STOPPED && m.wParam == kConvertWorkerId;
+        },
+        "the converter's stop report"));
     EXPECT_EQ(Count(WM_WORKER_STARTED), 0u);
     EXPECT_FALSE(test::FileExists(FilePath())) << "the empty file made for it is left behind";
     EXPECT_EQ(converter_->GetState(), CConvertThread::kStateIdle);
@@ -819,7 +821,7 @@ TEST_F(Lifecycle, FormatsChosenDuringARecordingReachOnlyTheNextRecording) {
         ASSERT_EQ(formats_->SuggestCaptureFormat(capture), 0);
         formats_->ChooserSetup(capture);
         converter_->SetFormats({capture, formats_->OutputFormat()});
-        ASSERT_TRUE(PumpUntil(IsProgress));
+        ASSERT_TRUE(PumpUntil(IsProgress, "a progress report"));
     }
     // The last choice records in the recorder's capture format, as a rebuilt engine would.
     formats_->OutputFormat() = ima;

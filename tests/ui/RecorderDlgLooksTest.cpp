@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
+#include <chrono>
 
 #include "output/FreeSpace.h"
 #include "resources/PictureIds.h"
@@ -31,8 +32,8 @@ protected:
     Dlg& MakeActive(std::vector<std::string> arguments = {}) {
         Dlg& dlg = Make(std::move(arguments));
         dlg.activateWindow();
-        EXPECT_TRUE(
-            WaitUntil([&] { return QApplication::activeWindow() == dialog_.get(); }, 20000));
+        EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == dialog_.get(); },
+                              "the window to become active", std::chrono::seconds(20)));
         return dlg;
     }
     // Presses Tab until the control has the keyboard focus; false when a whole round of the
@@ -96,7 +97,8 @@ TEST_F(RecorderLooksTest, PauseLooksPressedInWhilePaused) {
     auto* pause = qobject_cast<CBitmapButtonPlus*>(dlg.Control(Dlg::kIdPause));
     ASSERT_NE(pause, nullptr);
     Click(Dlg::kIdRecord);
-    ASSERT_TRUE(WaitUntil([&] { return dlg.Converter().BytesWritten() > 0; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return dlg.Converter().BytesWritten() > 0; }, "the recording to write"));
     const auto looks = [&] {
         dlg.Control(Dlg::kIdExit)->setFocus();  // no focus frame on the button
         EXPECT_FALSE(pause->hasFocus());
@@ -107,15 +109,18 @@ TEST_F(RecorderLooksTest, PauseLooksPressedInWhilePaused) {
     ASSERT_NE(normal, pressed);
     EXPECT_EQ(looks(), normal);
     Click(Dlg::kIdPause);
-    ASSERT_TRUE(WaitUntil([&] { return pause->HeldDown(); })) << "never shown as paused";
+    ASSERT_TRUE(WaitUntil([&] { return pause->HeldDown(); }, "Pause held down"))
+        << "never shown as paused";
     EXPECT_FALSE(pause->isDown());  // not the mouse: the paused state
     EXPECT_EQ(looks(), pressed);
     Click(Dlg::kIdPause);
-    ASSERT_TRUE(WaitUntil([&] { return !pause->HeldDown(); })) << "still shown as paused";
+    ASSERT_TRUE(WaitUntil([&] { return !pause->HeldDown(); }, "Pause released"))
+        << "still shown as paused";
     EXPECT_EQ(looks(), normal);
     Click(Dlg::kIdStop);
     ASSERT_TRUE(
-        WaitUntil([&] { return !dlg.Stopping() && dlg.Control(Dlg::kIdRecord)->isEnabled(); }));
+        WaitUntil([&] { return !dlg.Stopping() && dlg.Control(Dlg::kIdRecord)->isEnabled(); },
+                  "the stop to finish"));
 }
 
 // The remaining time of a format of few bytes per second on a large disk ("14029:36:41.00"

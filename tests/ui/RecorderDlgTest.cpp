@@ -339,10 +339,12 @@ TEST_F(RecorderDlgTest, TheChooserOpensOverTheWindowAndItsChoiceIsRecorded) {
     EXPECT_STREQ(dlg.Formats().GetFormatName(), "Phone quality");
 
     Click(Dlg::kIdRecord);
-    ASSERT_TRUE(WaitUntil([&] { return dlg.Converter().BytesWritten() > 11025; }));
+    ASSERT_TRUE(WaitUntil([&] { return dlg.Converter().BytesWritten() > 11025; },
+                          "a second of the recording"));
     Click(Dlg::kIdStop);
-    ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }, 60000));
-    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "ready"; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return !dlg.Stopping(); }, "the stop to finish", std::chrono::seconds(60)));
+    ASSERT_TRUE(WaitUntil([&] { return Text(Dlg::kIdState) == "ready"; }, "the state \"ready\""));
     EXPECT_GT(ProbeDurationSeconds(Path("phone.wav")), 0.9);
     QProcess probe;
     probe.start("ffprobe",
@@ -800,11 +802,13 @@ TEST_F(RecorderDlgBusyTest, StopPressedAgainWhileConvertingDropsTheBacklog) {
     EXPECT_EQ(dlg.StopPresses(), 0);
     EXPECT_EQ(dlg.Recorder().BufferMode(), 0);
     EXPECT_EQ(dlg.Converter().Worker().BufferMode(), 0);
-    ASSERT_TRUE(WaitUntil([&] {
-        return dlg.Controller().CurrentState() == RecordingController::State::Recording &&
-               dlg.Converter().BytesWritten() > 0;
-    })) << "state "
-        << Text(Dlg::kIdState).toStdString();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return dlg.Controller().CurrentState() == RecordingController::State::Recording &&
+                   dlg.Converter().BytesWritten() > 0;
+        },
+        "the next recording to write"))
+        << "state " << Text(Dlg::kIdState).toStdString();
     EXPECT_TRUE(dlg.Controller().Active());
     dlg.OnStopButton();
     ASSERT_TRUE(WaitUntil([&] { return !dlg.Stopping(); }, "the stop to finish"));
