@@ -599,7 +599,10 @@ void CRecorderDlg::OnPause() {
     controller_->Pause();
 }
 
-void CRecorderDlg::SetWaitCursor(bool on) { waitCursor_.Set(on); }
+void CRecorderDlg::SetWaitCursor(bool on) {
+    if (windowSystemGone_) return;
+    waitCursor_.Set(on);
+}
 
 void CRecorderDlg::StopBegun() {
     SetWaitCursor(true);
@@ -620,6 +623,7 @@ void CRecorderDlg::reject() {
 
 void CRecorderDlg::FinishWithoutEventLoop(std::uint32_t deadlineMs) {
     if (destroyed_) return;
+    windowSystemGone_ = true;
     // The stop as an Exit runs it; only the posted reports are fetched here, since no
     // event loop will run again (and the window system's events must not be read).
     controller_->ExitAttempt();
@@ -673,7 +677,7 @@ void CRecorderDlg::OnDestroy() {
     if (timerId_ != 0) killTimer(timerId_);
     timerId_ = 0;
     inhibitor_->RecordingStopped();  // also when a third Exit did not wait for the stop
-    DeleteTrayIcon(kTrayIconId);
+    if (!windowSystemGone_) DeleteTrayIcon(kTrayIconId);
     SetWaitCursor(false);
 }
 

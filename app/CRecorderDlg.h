@@ -308,6 +308,10 @@ private:
     bool templateDirty_ = false;
     WaitCursor waitCursor_;  // shown while a stop is in progress
     bool destroyed_ = false;
+    // Set when the display connection is gone: nothing may call the window system any more
+    // (its library ends the process on the first call that notices), so the cursor and the
+    // tray icon are left as they are.
+    bool windowSystemGone_ = false;
     int timerId_ = 0;
     int cpuImage_ = -1;
 

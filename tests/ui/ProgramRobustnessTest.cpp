@@ -251,7 +251,7 @@ TEST_F(ProgramRobustness, ADisplayThatEndsDuringARecordingEndsItAsAStopWould) {
     x.Stop();  // as when the desktop session crashes or logs out
     ASSERT_EQ(Finish(), 1) << "-1: it hung\n" << stderr_.toStdString();
     // Nothing written before is lost (the INFO list comes on top).
-    EXPECT_GT(QFileInfo(Path("take.wav")).size(), seen);
+    EXPECT_GT(QFileInfo(Path("take.wav")).size(), seen) << stderr_.toStdString();
     EXPECT_TRUE(
         stderr_.contains("Tapewise: the connection to the display was lost; a "
                          "recording under way is finished, then the program ends."))
