@@ -65,7 +65,13 @@ std::string FormatHundredths(std::uint64_t hundredths) {
 }
 
 std::string RemainingText(std::uint64_t remainingHundredths, bool usableFormat) {
-    return usableFormat ? FormatHundredths(remainingHundredths) : "?";
+    if (!usableFormat) return "?";
+    std::string text = FormatHundredths(remainingHundredths);
+    // Whole seconds only (see RemainingHundredths): from five-digit hours on the ".00" is
+    // dropped, so that a format of few bytes per second on a disk of many terabytes (GSM 6.10
+    // on 20 TB: 3418803 hours) still fits the field beside the level display.
+    if (remainingHundredths / 100 / 3600 >= kHoursWithoutHundredths) text.resize(text.size() - 3);
+    return text;
 }
 
 }  // namespace tw

@@ -45,7 +45,9 @@ std::uint64_t RemainingHundredths(std::uint64_t freeSpaceBytes, std::uint64_t ma
 // "h:mm:ss.hh" ("%li:%.2i:%.2i.%.2i"; hours not bounded at 24).
 std::string FormatHundredths(std::uint64_t hundredths);
 
-// The text of the remaining-time display: FormatHundredths, or "?" for an unusable format.
+// The text of the remaining-time display: FormatHundredths, without the hundredths from
+// kHoursWithoutHundredths hours on ("14029:36:41"), or "?" for an unusable format.
+inline constexpr std::uint64_t kHoursWithoutHundredths = 10000;
 std::string RemainingText(std::uint64_t remainingHundredths, bool usableFormat);
 
 }  // namespace tw

@@ -81,6 +81,7 @@ TEST(FreeSpaceQuery, RealVolume) {
 TEST(RemainingTime, Examples) {
     const WAVEFORMATEX cd = Format(1, 176400);
     const WAVEFORMATEX mp3 = Format(0x55, 1000);
+    const WAVEFORMATEX gsm = Format(0x31, 1625);
     struct Case {
         std::uint64_t freeSpace, limit;
         const WAVEFORMATEX* format;
@@ -90,7 +91,10 @@ TEST(RemainingTime, Examples) {
         {10ull * 1000 * 1000 * 1000, 4294967294ull, &cd, "6:45:47.00"},  // FAT32, 10 GB free
         {1000000000ull, kNoFileSizeLimit, &cd, "1:34:28.00"},            // NTFS
         {UINT64_MAX, 4294967294ull, &mp3, "1193:02:47.00"},              // hours past 24
-        {0, kNoFileSizeLimit, &cd, "0:00:00.00"},                        // unknown free space
+        {9999ull * 3600 * 1625 + 3599 * 1625, kNoFileSizeLimit, &gsm, "9999:59:59.00"},
+        {10000ull * 3600 * 1625, kNoFileSizeLimit, &gsm, "10000:00:00"},  // no hundredths
+        {20ull * 1000 * 1000 * 1000 * 1000, kNoFileSizeLimit, &gsm, "3418803:25:07"},  // 20 TB
+        {0, kNoFileSizeLimit, &cd, "0:00:00.00"},  // unknown free space
         {176399, kNoFileSizeLimit, &cd, "0:00:00.00"},
     };
     for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QTest>
 #include <chrono>
+#include <cstdint>
 
 #include "output/FreeSpace.h"
 #include "resources/PictureIds.h"
@@ -123,9 +124,9 @@ TEST_F(RecorderLooksTest, PauseLooksPressedInWhilePaused) {
                   "the stop to finish"));
 }
 
-// The remaining time of a format of few bytes per second on a large disk ("14029:36:41.00"
-// for GSM 6.10 with 82 GB free) is drawn whole, inside its field, which ends before the level
-// display.
+// The remaining time of a format of few bytes per second on a large disk (GSM 6.10: "14029:36:41"
+// with 82 GB free, "3418803:25:07" with 20 TB) is drawn whole, inside its field, which ends
+// before the level display; so is the widest text that still shows hundredths.
 TEST_F(RecorderLooksTest, ALongRemainingTimeFitsItsFieldBeforeTheLevelDisplay) {
     Dlg& dlg = Make();
     auto* field = qobject_cast<QLabel*>(dlg.Control(Dlg::kIdRemaining));
@@ -136,12 +137,26 @@ TEST_F(RecorderLooksTest, ALongRemainingTimeFitsItsFieldBeforeTheLevelDisplay) {
                   field->geometry().bottom() > scope->geometry().top(),
               true)
         << "the field is not beside the level display";
-    const std::uint64_t hundredths = ((14029ull * 60 + 36) * 60 + 41) * 100;
-    const QString text = QString::fromStdString(RemainingText(hundredths, true));
-    ASSERT_EQ(text, "14029:36:41.00");
-    field->setText(text);
-    EXPECT_LE(field->fontMetrics().horizontalAdvance(text), field->contentsRect().width())
-        << "width " << field->contentsRect().width() << " at ratio " << field->devicePixelRatioF();
+    const auto hundredths = [](std::uint64_t hours, std::uint64_t minutes, std::uint64_t seconds) {
+        return ((hours * 60 + minutes) * 60 + seconds) * 100;
+    };
+    const struct {
+        std::uint64_t hundredths;
+        const char* text;
+    } cases[] = {
+        {hundredths(9999, 59, 59), "9999:59:59.00"},
+        {hundredths(14029, 36, 41), "14029:36:41"},
+        {hundredths(3418803, 25, 7), "3418803:25:07"},
+        {hundredths(99999999, 59, 59), "99999999:59:59"},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromStdString(RemainingText(c.hundredths, true));
+        ASSERT_EQ(text, c.text);
+        field->setText(text);
+        EXPECT_LE(field->fontMetrics().horizontalAdvance(text), field->contentsRect().width())
+            << c.text << ": width " << field->contentsRect().width() << " at ratio "
+            << field->devicePixelRatioF();
+    }
     EXPECT_FALSE(field->wordWrap());
 }
 
