@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <memory>
 
@@ -29,13 +28,7 @@ bool Released(int writeEnd) {
 
 class UnattendedInhibitor : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "test_app_unattended";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-    }
-
+    // The shared bus comes with the core application the inhibitor's D-Bus calls need.
     void SetUp() override {
         std::string error;
         bus_ = test::LogindTestBus::Get(error);

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <csignal>
@@ -18,14 +17,8 @@ namespace {
 
 class ProgramCountdown : public ProgramRunFixture {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "test_program_countdown";
-        static char* argv[] = {name, nullptr};
-        // A core application for the stand-in's bus connection; the program under test is
-        // another process, so no widgets are needed here.
-        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-    }
+    // The shared bus comes with a core application for the stand-in's connection; the program
+    // under test is another process, so no widgets are needed here.
     void SetUp() override {
         ProgramRunFixture::SetUp();
         WithoutDisplay();

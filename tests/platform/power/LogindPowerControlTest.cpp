@@ -3,7 +3,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <cstdlib>
 #include <optional>
 
@@ -21,15 +20,8 @@ using test::ScopedEnv;
 
 class LogindPowerControlTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "test_platform_power";
-        static char* argv[] = {name, nullptr};
-        // A core application, not the Qt test application's widgets one: the power service
-        // needs only QtCore's event loop and QtDBus.
-        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-    }
-
+    // The shared bus comes with a core application (not the Qt test application's widgets
+    // one): the power service needs only QtCore's event loop and QtDBus.
     void SetUp() override {
         std::string error;
         bus_ = test::LogindTestBus::Get(error);

@@ -5,6 +5,8 @@
 
 #include <QDBusMessage>
 
+#include "tests/support/logind/CloseConnection.h"
+
 namespace tw::test {
 namespace {
 const QString kService = QStringLiteral("org.freedesktop.login1");
@@ -33,7 +35,14 @@ LogindStandIn::~LogindStandIn() { Stop(); }
 
 void LogindStandIn::Stop() {
     if (!connectionName_.isEmpty()) {
-        QDBusConnection::disconnectFromBus(connectionName_);
+        // The objects leave the connection here, on this thread, and the connection is gone
+        // before they are deleted: QtDBus's own thread never reaches them afterwards.
+        {
+            QDBusConnection bus(connectionName_);
+            bus.unregisterObject(QString::fromLatin1(kSessionPath));
+            bus.unregisterObject(QStringLiteral("/org/freedesktop/login1"));
+        }
+        CloseConnection(connectionName_);
         connectionName_.clear();
     }
     if (thread_) {

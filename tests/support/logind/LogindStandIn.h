@@ -47,6 +47,8 @@ public:
     // Registers the service on its own connection to `address`; false when that fails.
     bool Start(const QString& address);
     ~LogindStandIn() override;
+    // Takes the objects off the bus, closes the connection (waiting until QtDBus has deleted
+    // it), ends the thread and closes the write ends of the locks handed out. Idempotent.
     void Stop();
 
     void SetAnswer(const QString& word);  // what CanReboot/CanHalt/CanPowerOff answer

@@ -11,7 +11,9 @@
 
 namespace tw::test {
 
-PrivateBus::~PrivateBus() {
+PrivateBus::~PrivateBus() { Stop(); }
+
+void PrivateBus::Stop() {
     if (daemon_.state() != QProcess::NotRunning) {
         daemon_.terminate();
         if (!daemon_.waitForFinished(test::ScaledMs(10000))) {

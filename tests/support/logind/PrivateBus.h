@@ -19,6 +19,8 @@ public:
     // Starts dbus-daemon; false with `error` set when it cannot be started.
     bool Start(std::string& error);
     const QString& Address() const { return address_; }
+    // Ends the daemon and waits for it (also on destruction). Idempotent.
+    void Stop();
 
 private:
     QTemporaryDir dir_;
