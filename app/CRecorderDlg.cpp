@@ -624,6 +624,9 @@ void CRecorderDlg::reject() {
 void CRecorderDlg::FinishWithoutEventLoop(std::uint32_t deadlineMs) {
     if (destroyed_) return;
     windowSystemGone_ = true;
+    // What the end would store is stored first: should the window system's library end the
+    // process all the same, only the recording's own end is left to lose.
+    StoreSettings();
     // The stop as an Exit runs it; only the posted reports are fetched here, since no
     // event loop will run again (and the window system's events must not be read).
     controller_->ExitAttempt();
@@ -666,12 +669,16 @@ void CRecorderDlg::EndDialog(int result) {
     QDialog::done(result);
 }
 
-void CRecorderDlg::OnDestroy() {
-    if (destroyed_) return;
-    destroyed_ = true;
+void CRecorderDlg::StoreSettings() {
     settings_->SetString(item::FileName, FileNameFromControl());
     StoreFastMode();
     settings_->SaveAll();
+}
+
+void CRecorderDlg::OnDestroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    StoreSettings();
     if (countdown_ && countdownOpen_) CancelCountdown();
     controller_->ShutDown();
     if (timerId_ != 0) killTimer(timerId_);
@@ -877,6 +884,9 @@ void CRecorderDlg::RecordingStarted() {
 
 void CRecorderDlg::RecordingEnded() {
     inhibitor_->RecordingStopped();
+    // Without a display the window is not shown again, and enabling the controls would set
+    // their cursors, a call of the window system's library (see windowSystemGone_).
+    if (windowSystemGone_) return;
     SetWaitCursor(false);
     RefreshRecordingTime();
     ShowIdleControls();

@@ -224,6 +224,8 @@ private:
     void ApplyBufferMode();
     void EndDialog(int result);
     void OnDestroy();
+    // The file name field and the fast mode into the settings, and the settings to disk.
+    void StoreSettings();
     void CountdownEnded(int result);
     void SayUnattended(const std::string& text);
 
@@ -309,8 +311,8 @@ private:
     WaitCursor waitCursor_;  // shown while a stop is in progress
     bool destroyed_ = false;
     // Set when the display connection is gone: nothing may call the window system any more
-    // (its library ends the process on the first call that notices), so the cursor and the
-    // tray icon are left as they are.
+    // (its library ends the process on the first call that notices), so the cursors, the
+    // controls and the tray icon are left as they are.
     bool windowSystemGone_ = false;
     int timerId_ = 0;
     int cpuImage_ = -1;
