@@ -503,14 +503,9 @@ void CRecorderDlg::ApplyPriorities() {
     // Linux keeps one nice value per thread and the process class sets all of them, so the
     // class goes first and the thread priorities are laid over it.
     sync::SetProcessClass(choice.process);
-    auto level = [](sync::ThreadPriority p) {
-        return p == sync::ThreadPriority::AboveNormal ? 1
-               : p == sync::ThreadPriority::Highest   ? 2
-                                                      : 0;
-    };
-    if (recorder_->HasThread()) recorder_->SetPriority(level(choice.recordingThread));
+    if (recorder_->HasThread()) recorder_->SetPriority(sync::PriorityLevel(choice.recordingThread));
     if (converter_->Worker().HasThread())
-        converter_->Worker().SetPriority(level(choice.conversionThread));
+        converter_->Worker().SetPriority(sync::PriorityLevel(choice.conversionThread));
     sync::SetThreadNice(sync::CurrentThreadId(), sync::NiceValue(choice.userInterfaceThread));
 }
 

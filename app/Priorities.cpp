@@ -14,14 +14,7 @@ int CurrentValue(const CSettings& settings, int item) {
 }  // namespace
 
 sync::ThreadPriority ThreadPriorityFromItemValue(int value) {
-    switch (value) {
-        case 1:
-            return sync::ThreadPriority::AboveNormal;
-        case 2:
-            return sync::ThreadPriority::Highest;
-        default:
-            return sync::ThreadPriority::Normal;
-    }
+    return sync::ThreadPriorityFromLevel(value);
 }
 
 sync::ProcessClass ProcessClassFromItemValue(int value) {

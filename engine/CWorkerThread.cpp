@@ -6,20 +6,6 @@
 #include "platform/sync/Priority.h"
 
 namespace tw {
-namespace {
-
-sync::ThreadPriority ToThreadPriority(int priority) {
-    switch (priority) {
-        case 1:
-            return sync::ThreadPriority::AboveNormal;
-        case 2:
-            return sync::ThreadPriority::Highest;
-        default:
-            return sync::ThreadPriority::Normal;
-    }
-}
-
-}  // namespace
 
 CWorkerThread::CWorkerThread(CBufferRing* ring) : ring_(ring) {}
 
@@ -62,7 +48,8 @@ int CWorkerThread::Start() {
         return -1;
     }
     if (priority_.load(std::memory_order_relaxed) != 0) {
-        thread_.SetPriority(ToThreadPriority(priority_.load(std::memory_order_relaxed)));
+        thread_.SetPriority(
+            sync::ThreadPriorityFromLevel(priority_.load(std::memory_order_relaxed)));
     }
     return 0;
 }
@@ -131,13 +118,14 @@ int CWorkerThread::RequestPause() {
 int CWorkerThread::SetPriority(int priority) {
     if (!thread_.Exists()) return -1;
     priority_.store(priority, std::memory_order_relaxed);
-    thread_.SetPriority(ToThreadPriority(priority));
+    thread_.SetPriority(sync::ThreadPriorityFromLevel(priority));
     return 0;
 }
 
 void CWorkerThread::SetOwnPriority(int priority) {
     priority_.store(priority, std::memory_order_relaxed);
-    sync::SetThreadNice(sync::CurrentThreadId(), sync::NiceValue(ToThreadPriority(priority)));
+    sync::SetThreadNice(sync::CurrentThreadId(),
+                        sync::NiceValue(sync::ThreadPriorityFromLevel(priority)));
 }
 
 int CWorkerThread::SetBufferMode(int flag) {

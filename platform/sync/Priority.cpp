@@ -22,6 +22,29 @@ int LowestReachableNice() {
 
 }  // namespace
 
+ThreadPriority ThreadPriorityFromLevel(int level) {
+    switch (level) {
+        case 1:
+            return ThreadPriority::AboveNormal;
+        case 2:
+            return ThreadPriority::Highest;
+        default:
+            return ThreadPriority::Normal;
+    }
+}
+
+int PriorityLevel(ThreadPriority priority) {
+    switch (priority) {
+        case ThreadPriority::AboveNormal:
+            return 1;
+        case ThreadPriority::Highest:
+            return 2;
+        case ThreadPriority::Normal:
+            break;
+    }
+    return 0;
+}
+
 int NiceValue(ThreadPriority priority) {
     switch (priority) {
         case ThreadPriority::AboveNormal:

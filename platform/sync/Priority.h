@@ -17,6 +17,11 @@ namespace tw::sync {
 enum class ThreadPriority { Normal, AboveNormal, Highest };
 enum class ProcessClass { Idle, Normal, High };
 
+// The priority levels the settings store and the workers take: 0 normal, 1 above normal,
+// 2 highest; any other level is normal.
+ThreadPriority ThreadPriorityFromLevel(int level);
+int PriorityLevel(ThreadPriority priority);
+
 int NiceValue(ThreadPriority priority);
 int NiceValue(ProcessClass processClass);
 

@@ -309,3 +309,15 @@ TEST(SyncPriority, NiceValuesOfTheClasses) {
     EXPECT_EQ(NiceValue(ProcessClass::Normal), 0);
     EXPECT_EQ(NiceValue(ProcessClass::High), -10);
 }
+
+// The stored levels and the priorities map both ways; a level out of range (a hand-edited
+// settings file) is normal.
+TEST(SyncPriority, LevelsAndPrioritiesMapBothWays) {
+    for (ThreadPriority p :
+         {ThreadPriority::Normal, ThreadPriority::AboveNormal, ThreadPriority::Highest})
+        EXPECT_EQ(ThreadPriorityFromLevel(PriorityLevel(p)), p);
+    EXPECT_EQ(PriorityLevel(ThreadPriority::AboveNormal), 1);
+    EXPECT_EQ(PriorityLevel(ThreadPriority::Highest), 2);
+    for (int level : {-1, 0, 3, 1000})
+        EXPECT_EQ(ThreadPriorityFromLevel(level), ThreadPriority::Normal);
+}
